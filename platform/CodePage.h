@@ -1,0 +1,36 @@
+// The ANSI code page and the conversions at the platform's boundaries.
+//
+// The program's own text is 8-bit ANSI. The ANSI code page is the one Wine
+// would give the user's locale (LC_ALL, then LC_CTYPE, then LANG): 1251 for
+// Russian, 932 Japanese, 936 Simplified Chinese, 949 Korean, 950 Traditional
+// Chinese, 1250 Central European and so on, 1252 otherwise. Conversions never
+// fail: a character without a form in the target becomes '?', and an ANSI
+// byte without a Unicode mapping keeps its value as a code point.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The ANSI code page number, decided once from the environment.
+int AnsiCodePage();
+// Overrides the code page (tests, and the choice made from the environment).
+void SetAnsiCodePage(int CodePage);
+// The ANSI code page for a POSIX locale name such as "ru_RU.UTF-8".
+int AnsiCodePageForLocale(std::string_view Locale);
+
+std::u16string AnsiToUtf16(std::string_view Text);
+std::string Utf16ToAnsi(std::u16string_view Text);
+std::string AnsiToUtf8(std::string_view Text);
+std::string Utf8ToAnsi(std::string_view Text);
+// UTF-8 to UTF-16; malformed bytes become U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view Text);
+std::string Utf16ToUtf8(std::u16string_view Text);
+
+// True when a byte starts a two-byte character in the given code page.
+bool IsDbcsLeadByte(int CodePage, unsigned char Byte);
+
+// Case-insensitive equality as Windows compares names: Unicode simple case
+// folding over the decoded characters.
+bool SameTextUtf16(std::u16string_view A, std::u16string_view B);
+bool SameTextAnsi(std::string_view A, std::string_view B);
+bool SameTextUtf8(std::string_view A, std::string_view B);

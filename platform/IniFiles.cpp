@@ -1,0 +1,27 @@
+#include "IniFiles.h"
+
+#include "ProfileApi.h"
+
+TIniFile::TIniFile(std::string FileName) : FileName(std::move(FileName)) {}
+
+TIniFile::~TIniFile() { WritePrivateProfileStringA(nullptr, nullptr, nullptr, FileName.c_str()); }
+
+std::string TIniFile::ReadString(const std::string& Section, const std::string& Ident,
+                                 const std::string& Default) const {
+    char Buffer[2048];
+    DWORD N = GetPrivateProfileStringA(Section.c_str(), Ident.c_str(), Default.c_str(), Buffer,
+                                       sizeof Buffer, FileName.c_str());
+    return std::string(Buffer, N);
+}
+
+void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
+                           const std::string& Value) {
+    if (!WritePrivateProfileStringA(Section.c_str(), Ident.c_str(), Value.c_str(),
+                                    FileName.c_str()))
+        throw EIniFileException("Unable to write to " + FileName);
+}
+
+void TIniFile::DeleteKey(const std::string& Section, const std::string& Ident) {
+    if (!WritePrivateProfileStringA(Section.c_str(), Ident.c_str(), nullptr, FileName.c_str()))
+        throw EIniFileException("Unable to write to " + FileName);
+}

@@ -1,0 +1,40 @@
+// TIniFile: one initialization file, reached through the profile functions.
+#pragma once
+
+#include "SysUtils.h"
+
+#include <string>
+
+// Raised when the profile service refuses a change; the message is
+// "Unable to write to <file name as given>".
+class EIniFileException : public Exception {
+public:
+    using Exception::Exception;
+    std::string GetClassName() const override { return "EIniFileException"; }
+};
+
+class TIniFile {
+public:
+    // Records the file name only; the file is neither opened nor tested.
+    explicit TIniFile(std::string FileName);
+    // Flushes the profile service's copy of the file. Never raises.
+    ~TIniFile();
+    TIniFile(const TIniFile&) = delete;
+    TIniFile& operator=(const TIniFile&) = delete;
+
+    const std::string& GetFileName() const { return FileName; }
+
+    // The stored value, at most 2047 characters, or Default when the file, the
+    // section or the key is absent. Never raises.
+    std::string ReadString(const std::string& Section, const std::string& Ident,
+                           const std::string& Default) const;
+    // Raises EIniFileException when the value could not be written.
+    void WriteString(const std::string& Section, const std::string& Ident,
+                     const std::string& Value);
+    // Removes the key. Deleting an absent key writes nothing and succeeds; raises
+    // EIniFileException when the file holds the key and could not be written.
+    void DeleteKey(const std::string& Section, const std::string& Ident);
+
+private:
+    std::string FileName;
+};

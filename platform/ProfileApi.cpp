@@ -1,0 +1,91 @@
+#include "ProfileApi.h"
+
+#include "FileReplace.h"
+#include "ProfileText.h"
+#include "WinePrefix.h"
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+DWORD CopyString(std::string_view Text, LPSTR Buffer, DWORD Size) {
+    size_t N = std::min<size_t>(Text.size(), Size - 1);
+    std::memcpy(Buffer, Text.data(), N);
+    Buffer[N] = '\0';
+    return static_cast<DWORD>(N);
+}
+
+DWORD CopyList(const std::vector<std::string>& Names, LPSTR Buffer, DWORD Size) {
+    std::string List;
+    for (const std::string& Name : Names) {
+        List += Name;
+        List += '\0';
+    }
+    if (List.size() + 1 <= Size) {
+        std::memcpy(Buffer, List.data(), List.size());
+        Buffer[List.size()] = '\0';
+        return static_cast<DWORD>(List.size());
+    }
+    if (Size < 2) {
+        Buffer[0] = '\0';
+        return 0;
+    }
+    std::memcpy(Buffer, List.data(), Size - 2);
+    Buffer[Size - 2] = '\0';
+    Buffer[Size - 1] = '\0';
+    return Size - 2;
+}
+
+bool HasLineBreak(LPCSTR Text) { return Text && std::strpbrk(Text, "\r\n") != nullptr; }
+
+} // namespace
+
+DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default,
+                               LPSTR ReturnedString, DWORD Size, LPCSTR FileName) {
+    if (!ReturnedString || Size == 0)
+        return 0;
+    std::string_view Fallback = Default ? Default : "";
+    while (!Fallback.empty() && Fallback.back() == ' ')
+        Fallback.remove_suffix(1);
+
+    std::optional<std::string> Path = ResolveWindowsPath(FileName ? FileName : "");
+    std::string Bytes;
+    if (Path)
+        Bytes = ReadWholeFile(*Path).value_or(std::string());
+    TProfileText Text(Bytes);
+    if (!AppName)
+        return CopyList(Text.SectionNames(), ReturnedString, Size);
+    if (!KeyName)
+        return CopyList(Text.KeyNames(AppName), ReturnedString, Size);
+    std::optional<std::string> Value = Text.ReadValue(AppName, KeyName);
+    return CopyString(Value ? std::string_view(*Value) : Fallback, ReturnedString, Size);
+}
+
+BOOL WritePrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR String, LPCSTR FileName) {
+    if (!AppName)
+        return !KeyName && !String ? TRUE : FALSE;
+    if (!FileName || HasLineBreak(AppName) || HasLineBreak(KeyName) || HasLineBreak(String))
+        return FALSE;
+    std::optional<std::string> Path = ResolveWindowsPath(FileName);
+    if (!Path)
+        return FALSE;
+    std::string Bytes = ReadWholeFile(*Path).value_or(std::string());
+    std::optional<TSplice> Splice;
+    {
+        TProfileText Text(Bytes);
+        if (!KeyName)
+            Splice = Text.DeleteSection(AppName);
+        else if (!String)
+            Splice = Text.DeleteKey(AppName, KeyName);
+        else
+            Splice = Text.WriteValue(AppName, KeyName, String);
+    }
+    if (!Splice)
+        return TRUE;
+    std::string NewBytes = ApplySplice(Bytes, *Splice);
+    Bytes = std::string();
+    return ReplaceWholeFile(*Path, NewBytes) ? TRUE : FALSE;
+}

@@ -1,0 +1,29 @@
+// The Windows profile functions for initialization files, over the file
+// system. FileName is a Windows path, resolved as ResolveWindowsPath says;
+// all text is ANSI. Nothing is cached: every call reads the file afresh and
+// every change is on disk when the call returns.
+#pragma once
+
+#include "WinTypes.h"
+
+// Copies the value of [AppName] KeyName into ReturnedString, or Default
+// (trailing spaces dropped; "" when null) when the file, its folder, the
+// section or the key is absent. At most Size-1 characters, then a NUL; the
+// result is the count copied, without the NUL. A null AppName lists the
+// section names, a null KeyName the section's key names, each ended by a NUL
+// and the list by another; a list cut short ends in two NULs and the result is
+// Size-2. Never fails.
+DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default,
+                               LPSTR ReturnedString, DWORD Size, LPCSTR FileName);
+
+// Sets [AppName] KeyName to String, changing only the bytes of the old value,
+// or adding the key after the section's last key line, or the section at the
+// end of the file (a missing file is created). A null String deletes the first
+// matching key's line; a null KeyName deletes the whole section; all three
+// null flushes (nothing is cached) and succeeds. An edit that leaves the file
+// as it is writes nothing. The file's encoding and line endings stay. The file
+// is replaced all or nothing. Returns FALSE when the file could not be written
+// (read-only, folder missing, access refused, disk full), when FileName cannot
+// be resolved, or when a name or the value holds a line break, which would
+// change other keys.
+BOOL WritePrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR String, LPCSTR FileName);

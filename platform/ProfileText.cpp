@@ -1,0 +1,384 @@
+#include "ProfileText.h"
+
+#include "CodePage.h"
+
+#include <cstring>
+
+namespace {
+
+enum class TLineKind { Blank, Comment, Section, Key, Other };
+
+template <typename Char> struct TLine {
+    size_t Begin = 0;      // first unit of the line
+    size_t ContentEnd = 0; // where the line ending starts
+    size_t End = 0;        // after the line ending
+    TLineKind Kind = TLineKind::Blank;
+    std::basic_string_view<Char> Name;
+    size_t ValueBegin = 0;
+    size_t ValueEnd = 0;
+};
+
+template <typename Char> bool IsBlank(Char C) { return C == ' ' || C == '\t'; }
+
+template <typename Char> std::basic_string_view<Char> Trim(std::basic_string_view<Char> Text) {
+    while (!Text.empty() && IsBlank(Text.front()))
+        Text.remove_prefix(1);
+    while (!Text.empty() && IsBlank(Text.back()))
+        Text.remove_suffix(1);
+    return Text;
+}
+
+// Reads one line starting at Pos and classifies it. LeadPage is the double-byte
+// code page of an ANSI file (0 otherwise), whose trail bytes may look like ']'.
+template <typename Char>
+TLine<Char> ParseLine(std::basic_string_view<Char> Text, size_t Pos, int LeadPage) {
+    TLine<Char> Line;
+    Line.Begin = Pos;
+    size_t End = Pos;
+    if constexpr (sizeof(Char) == 1) {
+        const void* Hit = nullptr;
+        const char* Data = Text.data();
+        // Both terminators are searched for; the nearer one ends the line.
+        const void* Lf = std::memchr(Data + Pos, '\n', Text.size() - Pos);
+        size_t Limit = Lf ? static_cast<const char*>(Lf) - Data : Text.size();
+        Hit = std::memchr(Data + Pos, '\r', Limit - Pos);
+        End = Hit ? static_cast<const char*>(Hit) - Data : Limit;
+    } else {
+        while (End < Text.size() && Text[End] != '\n' && Text[End] != '\r')
+            ++End;
+    }
+    Line.ContentEnd = End;
+    if (End < Text.size())
+        End += (Text[End] == '\r' && End + 1 < Text.size() && Text[End + 1] == '\n') ? 2 : 1;
+    Line.End = End;
+
+    size_t P = Pos;
+    size_t Q = Line.ContentEnd;
+    while (P < Q && IsBlank(Text[P]))
+        ++P;
+    if (P == Q)
+        return Line;
+    if (Text[P] == ';') {
+        Line.Kind = TLineKind::Comment;
+        return Line;
+    }
+    if (Text[P] == '[') {
+        for (size_t I = P + 1; I < Q; ++I) {
+            if (Text[I] == ']') {
+                Line.Kind = TLineKind::Section;
+                Line.Name = Trim(Text.substr(P + 1, I - P - 1));
+                return Line;
+            }
+            if (LeadPage && IsDbcsLeadByte(LeadPage, static_cast<unsigned char>(Text[I])))
+                ++I;
+        }
+    }
+    for (size_t I = P; I < Q; ++I) {
+        if (Text[I] == '=') {
+            Line.Kind = TLineKind::Key;
+            Line.Name = Trim(Text.substr(P, I - P));
+            size_t V = I + 1;
+            size_t W = Q;
+            while (V < W && IsBlank(Text[V]))
+                ++V;
+            while (W > V && IsBlank(Text[W - 1]))
+                --W;
+            Line.ValueBegin = V;
+            Line.ValueEnd = W;
+            return Line;
+        }
+    }
+    Line.Kind = TLineKind::Other;
+    return Line;
+}
+
+struct TAnsiCodec {
+    using Char = char;
+    static std::string FromAnsi(std::string_view S) { return std::string(S); }
+    static std::string ToAnsi(std::string_view S) { return std::string(S); }
+    static bool Same(std::string_view A, std::string_view B) { return SameTextAnsi(A, B); }
+};
+
+struct TUtf8Codec {
+    using Char = char;
+    static std::string FromAnsi(std::string_view S) { return AnsiToUtf8(S); }
+    static std::string ToAnsi(std::string_view S) { return Utf8ToAnsi(S); }
+    static bool Same(std::string_view A, std::string_view B) { return SameTextUtf8(A, B); }
+};
+
+struct TUtf16Codec {
+    using Char = char16_t;
+    static std::u16string FromAnsi(std::string_view S) { return AnsiToUtf16(S); }
+    static std::string ToAnsi(std::u16string_view S) { return Utf16ToAnsi(S); }
+    static bool Same(std::u16string_view A, std::u16string_view B) { return SameTextUtf16(A, B); }
+};
+
+std::string_view TrimAnsi(std::string_view S) { return Trim(S); }
+
+} // namespace
+
+class TProfileText::TEngine {
+public:
+    virtual ~TEngine() = default;
+    virtual std::optional<std::string> ReadValue(std::string_view Section,
+                                                 std::string_view Key) const = 0;
+    virtual std::vector<std::string> SectionNames() const = 0;
+    virtual std::vector<std::string> KeyNames(std::string_view Section) const = 0;
+    virtual std::optional<TSplice> WriteValue(std::string_view Section, std::string_view Key,
+                                              std::string_view Value) const = 0;
+    virtual std::optional<TSplice> DeleteKey(std::string_view Section,
+                                             std::string_view Key) const = 0;
+    virtual std::optional<TSplice> DeleteSection(std::string_view Section) const = 0;
+};
+
+namespace {
+
+template <typename Codec> class TBodyEngine : public TProfileText::TEngine {
+public:
+    using Char = typename Codec::Char;
+    using View = std::basic_string_view<Char>;
+    using String = std::basic_string<Char>;
+
+    // Body is the text after the byte-order mark, which takes Offset bytes.
+    TBodyEngine(View Body, size_t Offset, int LeadPage)
+        : Body(Body), Offset(Offset), LeadPage(LeadPage) {}
+
+    std::optional<std::string> ReadValue(std::string_view Section,
+                                         std::string_view Key) const override {
+        TFound Found = Find(Section, Key);
+        if (!Found.Key)
+            return std::nullopt;
+        View Value = Body.substr(Found.Key->ValueBegin,
+                                 Found.Key->ValueEnd - Found.Key->ValueBegin);
+        if (Value.size() >= 2 && (Value.front() == '"' || Value.front() == '\'') &&
+            Value.back() == Value.front())
+            Value = Value.substr(1, Value.size() - 2);
+        return Codec::ToAnsi(Value);
+    }
+
+    std::vector<std::string> SectionNames() const override {
+        std::vector<std::string> Names;
+        for (size_t Pos = 0; Pos < Body.size();) {
+            TLine<Char> Line = ParseLine(Body, Pos, LeadPage);
+            if (Line.Kind == TLineKind::Section)
+                Names.push_back(Codec::ToAnsi(Line.Name));
+            Pos = Line.End;
+        }
+        return Names;
+    }
+
+    std::vector<std::string> KeyNames(std::string_view Section) const override {
+        std::vector<std::string> Names;
+        String Wanted = Codec::FromAnsi(TrimAnsi(Section));
+        bool Inside = false;
+        for (size_t Pos = 0; Pos < Body.size();) {
+            TLine<Char> Line = ParseLine(Body, Pos, LeadPage);
+            Pos = Line.End;
+            if (Line.Kind == TLineKind::Section) {
+                if (Inside)
+                    break;
+                Inside = Codec::Same(Line.Name, Wanted);
+            } else if (Inside && Line.Kind == TLineKind::Key) {
+                Names.push_back(Codec::ToAnsi(Line.Name));
+            }
+        }
+        return Names;
+    }
+
+    std::optional<TSplice> WriteValue(std::string_view Section, std::string_view Key,
+                                      std::string_view Value) const override {
+        TFound Found = Find(Section, Key);
+        String NewValue = Codec::FromAnsi(Value);
+        if (Found.Key) {
+            size_t B = Found.Key->ValueBegin;
+            size_t E = Found.Key->ValueEnd;
+            if (Body.substr(B, E - B) == View(NewValue))
+                return std::nullopt;
+            return MakeSplice(B, E, NewValue);
+        }
+        String Eol = LineEnding();
+        String KeyLine = Codec::FromAnsi(TrimAnsi(Key));
+        KeyLine += Char('=');
+        KeyLine += NewValue;
+        KeyLine += Eol;
+        if (Found.SectionFound) {
+            // Right after the section's last line that is neither blank nor a comment.
+            String Text = EndsWithoutEol(Found.InsertAt) ? Eol + KeyLine : KeyLine;
+            return MakeSplice(Found.InsertAt, Found.InsertAt, Text);
+        }
+        String Text;
+        if (!Body.empty() && EndsWithoutEol(Body.size()))
+            Text += Eol;
+        Text += Char('[');
+        Text += Codec::FromAnsi(TrimAnsi(Section));
+        Text += Char(']');
+        Text += Eol;
+        Text += KeyLine;
+        return MakeSplice(Body.size(), Body.size(), Text);
+    }
+
+    std::optional<TSplice> DeleteKey(std::string_view Section,
+                                     std::string_view Key) const override {
+        TFound Found = Find(Section, Key);
+        if (!Found.Key)
+            return std::nullopt;
+        return MakeSplice(Found.Key->Begin, Found.Key->End, String());
+    }
+
+    std::optional<TSplice> DeleteSection(std::string_view Section) const override {
+        String Wanted = Codec::FromAnsi(TrimAnsi(Section));
+        std::optional<size_t> Begin;
+        for (size_t Pos = 0; Pos < Body.size();) {
+            TLine<Char> Line = ParseLine(Body, Pos, LeadPage);
+            if (Line.Kind == TLineKind::Section) {
+                if (Begin)
+                    return MakeSplice(*Begin, Line.Begin, String());
+                if (Codec::Same(Line.Name, Wanted))
+                    Begin = Line.Begin;
+            }
+            Pos = Line.End;
+        }
+        if (Begin)
+            return MakeSplice(*Begin, Body.size(), String());
+        return std::nullopt;
+    }
+
+private:
+    struct TFound {
+        bool SectionFound = false;
+        size_t InsertAt = 0; // after the section's last content line
+        std::optional<TLine<Char>> Key;
+    };
+
+    TFound Find(std::string_view Section, std::string_view Key) const {
+        TFound Found;
+        String WantedSection = Codec::FromAnsi(TrimAnsi(Section));
+        String WantedKey = Codec::FromAnsi(TrimAnsi(Key));
+        for (size_t Pos = 0; Pos < Body.size();) {
+            TLine<Char> Line = ParseLine(Body, Pos, LeadPage);
+            Pos = Line.End;
+            if (Line.Kind == TLineKind::Section) {
+                if (Found.SectionFound)
+                    break;
+                if (Codec::Same(Line.Name, WantedSection)) {
+                    Found.SectionFound = true;
+                    Found.InsertAt = Line.End;
+                }
+                continue;
+            }
+            if (!Found.SectionFound || Line.Kind == TLineKind::Blank ||
+                Line.Kind == TLineKind::Comment)
+                continue;
+            Found.InsertAt = Line.End;
+            if (Line.Kind == TLineKind::Key && Codec::Same(Line.Name, WantedKey)) {
+                Found.Key = Line;
+                break;
+            }
+        }
+        return Found;
+    }
+
+    bool EndsWithoutEol(size_t Pos) const {
+        return Pos > 0 && Body[Pos - 1] != '\n' && Body[Pos - 1] != '\r';
+    }
+
+    // The file's own line ending: its first one; CRLF when it has none.
+    String LineEnding() const {
+        for (size_t I = 0; I < Body.size(); ++I) {
+            if (Body[I] == '\n')
+                return String(1, Char('\n'));
+            if (Body[I] == '\r') {
+                if (I + 1 < Body.size() && Body[I + 1] == '\n')
+                    return String{Char('\r'), Char('\n')};
+                return String(1, Char('\r'));
+            }
+        }
+        return String{Char('\r'), Char('\n')};
+    }
+
+    TSplice MakeSplice(size_t Begin, size_t End, const String& Text) const {
+        TSplice Splice;
+        Splice.Begin = Offset + Begin * sizeof(Char);
+        Splice.End = Offset + End * sizeof(Char);
+        if constexpr (sizeof(Char) == 1) {
+            Splice.Bytes = Text;
+        } else {
+            Splice.Bytes.reserve(Text.size() * 2);
+            for (Char C : Text) {
+                Splice.Bytes += static_cast<char>(C & 0xFF);
+                Splice.Bytes += static_cast<char>(C >> 8);
+            }
+        }
+        return Splice;
+    }
+
+    View Body;
+    size_t Offset;
+    int LeadPage;
+};
+
+struct TUnitStorage {
+    std::u16string Units;
+};
+
+// A UTF-16LE file: the body is decoded into storage of the engine's own, which
+// is built before the engine that views it.
+class TUtf16Engine : private TUnitStorage, public TBodyEngine<TUtf16Codec> {
+public:
+    TUtf16Engine(std::u16string Decoded, size_t Offset)
+        : TUnitStorage{std::move(Decoded)}, TBodyEngine(Units, Offset, 0) {}
+};
+
+} // namespace
+
+TProfileText::TProfileText(std::string_view FileBytes) {
+    if (FileBytes.starts_with("\xFF\xFE")) {
+        std::u16string Units((FileBytes.size() - 2) / 2, u'\0');
+        for (size_t I = 0; I < Units.size(); ++I)
+            Units[I] = static_cast<char16_t>(static_cast<unsigned char>(FileBytes[2 + 2 * I]) |
+                                             static_cast<unsigned char>(FileBytes[3 + 2 * I]) << 8);
+        Engine = std::make_unique<TUtf16Engine>(std::move(Units), 2);
+    } else if (FileBytes.starts_with("\xEF\xBB\xBF")) {
+        Engine = std::make_unique<TBodyEngine<TUtf8Codec>>(FileBytes.substr(3), 3, 0);
+    } else {
+        int Page = AnsiCodePage();
+        int LeadPage = IsDbcsLeadByte(Page, 0x81) ? Page : 0;
+        Engine = std::make_unique<TBodyEngine<TAnsiCodec>>(FileBytes, 0, LeadPage);
+    }
+}
+
+TProfileText::~TProfileText() = default;
+
+std::optional<std::string> TProfileText::ReadValue(std::string_view Section,
+                                                   std::string_view Key) const {
+    return Engine->ReadValue(Section, Key);
+}
+
+std::vector<std::string> TProfileText::SectionNames() const { return Engine->SectionNames(); }
+
+std::vector<std::string> TProfileText::KeyNames(std::string_view Section) const {
+    return Engine->KeyNames(Section);
+}
+
+std::optional<TSplice> TProfileText::WriteValue(std::string_view Section, std::string_view Key,
+                                                std::string_view Value) const {
+    return Engine->WriteValue(Section, Key, Value);
+}
+
+std::optional<TSplice> TProfileText::DeleteKey(std::string_view Section,
+                                               std::string_view Key) const {
+    return Engine->DeleteKey(Section, Key);
+}
+
+std::optional<TSplice> TProfileText::DeleteSection(std::string_view Section) const {
+    return Engine->DeleteSection(Section);
+}
+
+std::string ApplySplice(std::string_view FileBytes, const TSplice& Splice) {
+    std::string Out;
+    Out.reserve(FileBytes.size() - (Splice.End - Splice.Begin) + Splice.Bytes.size());
+    Out.append(FileBytes.substr(0, Splice.Begin));
+    Out.append(Splice.Bytes);
+    Out.append(FileBytes.substr(Splice.End));
+    return Out;
+}

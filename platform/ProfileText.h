@@ -1,0 +1,55 @@
+// The text of an initialization file, read and edited by the rules of the
+// Windows profile service, without touching any byte that an edit does not
+// target.
+//
+// A file is ANSI text, UTF-8 after a byte-order mark, or UTF-16LE after the
+// mark FF FE. Names and values cross this interface as ANSI text. Section and
+// key names match without regard to case; spaces and tabs around names and
+// values are ignored; a line starting with ';' is a comment; CRLF, LF and a
+// lone CR each end a line; lines before the first section belong to none; the
+// first section and the first key of a name win.
+//
+// TProfileText only views the bytes it is given: they must outlive it.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// An edit: the file's bytes [Begin, End) give way to Bytes.
+struct TSplice {
+    size_t Begin = 0;
+    size_t End = 0;
+    std::string Bytes;
+};
+
+std::string ApplySplice(std::string_view FileBytes, const TSplice& Splice);
+
+class TProfileText {
+public:
+    explicit TProfileText(std::string_view FileBytes);
+    ~TProfileText();
+    TProfileText(const TProfileText&) = delete;
+    TProfileText& operator=(const TProfileText&) = delete;
+
+    // The value of the first matching key, a matching pair of surrounding
+    // quotes removed; nothing when the section or the key is absent.
+    std::optional<std::string> ReadValue(std::string_view Section, std::string_view Key) const;
+    // Every section's name, in file order.
+    std::vector<std::string> SectionNames() const;
+    // The key names of the first matching section, in file order.
+    std::vector<std::string> KeyNames(std::string_view Section) const;
+
+    // The edits return nothing when the file would stay as it is.
+    std::optional<TSplice> WriteValue(std::string_view Section, std::string_view Key,
+                                      std::string_view Value) const;
+    std::optional<TSplice> DeleteKey(std::string_view Section, std::string_view Key) const;
+    std::optional<TSplice> DeleteSection(std::string_view Section) const;
+
+    class TEngine;
+
+private:
+    std::unique_ptr<TEngine> Engine;
+};

@@ -1,0 +1,19 @@
+// Exception: the base of every error the platform raises. It carries the
+// message shown to the user and the class name that the top-level handler
+// names; both are 8-bit ANSI text.
+#pragma once
+
+#include <exception>
+#include <string>
+
+class Exception : public std::exception {
+public:
+    explicit Exception(std::string Message) : Message(std::move(Message)) {}
+
+    const std::string& GetMessage() const { return Message; }
+    virtual std::string GetClassName() const { return "Exception"; }
+    const char* what() const noexcept override { return Message.c_str(); }
+
+private:
+    std::string Message;
+};

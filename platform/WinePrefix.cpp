@@ -1,0 +1,102 @@
+#include "WinePrefix.h"
+
+#include "CodePage.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+bool IsSeparator(char C) { return C == '\\' || C == '/'; }
+
+std::vector<std::string> SplitComponents(std::string_view Path) {
+    std::vector<std::string> Parts;
+    size_t I = 0;
+    while (I < Path.size()) {
+        while (I < Path.size() && IsSeparator(Path[I]))
+            ++I;
+        size_t J = I;
+        while (J < Path.size() && !IsSeparator(Path[J]))
+            ++J;
+        if (J > I)
+            Parts.emplace_back(Path.substr(I, J - I));
+        I = J;
+    }
+    return Parts;
+}
+
+bool Exists(const std::string& Path) {
+    struct stat St;
+    return lstat(Path.c_str(), &St) == 0;
+}
+
+// The name to use for Component inside Folder.
+std::string MatchComponent(const std::string& Folder, const std::string& Component) {
+    if (Exists(Folder + "/" + Component))
+        return Component;
+    DIR* Dir = opendir(Folder.empty() ? "/" : Folder.c_str());
+    if (!Dir)
+        return Component;
+    std::string Best;
+    while (dirent* Entry = readdir(Dir)) {
+        std::string_view Name = Entry->d_name;
+        if (Name == "." || Name == "..")
+            continue;
+        if (SameTextUtf8(Name, Component) && (Best.empty() || Name < Best))
+            Best = Name;
+    }
+    closedir(Dir);
+    return Best.empty() ? Component : Best;
+}
+
+} // namespace
+
+std::string WinePrefixPath() {
+    const char* Prefix = std::getenv("WINEPREFIX");
+    if (Prefix && Prefix[0] == '/')
+        return Prefix;
+    const char* Home = std::getenv("HOME");
+    return std::string(Home ? Home : "") + "/.wine";
+}
+
+std::optional<std::string> ResolveWindowsPath(std::string_view AnsiPath) {
+    if (AnsiPath.empty())
+        return std::nullopt;
+    if (AnsiPath.size() >= 2 && IsSeparator(AnsiPath[0]) && IsSeparator(AnsiPath[1]))
+        return std::nullopt;
+    std::string Root;
+    std::string_view Rest = AnsiPath;
+    bool Drive = AnsiPath.size() >= 2 && AnsiPath[1] == ':' &&
+                 ((AnsiPath[0] >= 'A' && AnsiPath[0] <= 'Z') ||
+                  (AnsiPath[0] >= 'a' && AnsiPath[0] <= 'z'));
+    if (Drive) {
+        char Letter = static_cast<char>(AnsiPath[0] | 0x20);
+        Root = WinePrefixPath() + "/dosdevices/" + Letter + ":";
+        Rest = AnsiPath.substr(2);
+    } else if (!IsSeparator(AnsiPath[0])) {
+        Root = ".";
+    }
+    std::vector<std::string> Parts;
+    for (const std::string& Part : SplitComponents(Rest)) {
+        if (Part == ".")
+            continue;
+        if (Part == "..") {
+            if (!Parts.empty() && Parts.back() != "..")
+                Parts.pop_back();
+            else if (!Drive && Root == ".")
+                Parts.push_back(Part);
+            continue;
+        }
+        Parts.push_back(AnsiToUtf8(Part));
+    }
+    std::string Path = Root;
+    for (const std::string& Part : Parts) {
+        std::string Name = Part == ".." ? Part : MatchComponent(Path, Part);
+        Path += "/";
+        Path += Name;
+    }
+    return Path.empty() ? "/" : Path;
+}

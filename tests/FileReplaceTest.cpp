@@ -1,0 +1,151 @@
+#include "IniFiles.h"
+#include "ProfileApi.h"
+#include "TestSupport.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <random>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string Original = "[System]\r\nCD_Version=5\r\n[Freshlane]\r\nOther=1\r\n";
+
+TEST(FileReplace, ReadOnlyFileIsRefusedEvenForRoot) {
+    TTempDir Dir;
+    std::string Path = Dir.File("t.ini");
+    WriteBytes(Path, Original);
+    chmod(Path.c_str(), 0444);
+    EXPECT_FALSE(WritePrivateProfileStringA("Freshlane", "Protocol", "http", Path.c_str()));
+    EXPECT_FALSE(WritePrivateProfileStringA("Freshlane", "Other", nullptr, Path.c_str()));
+    EXPECT_EQ(ReadBytes(Path), Original);
+    EXPECT_EQ(Dir.Entries(), std::vector<std::string>{"t.ini"});
+}
+
+TEST(FileReplace, IniFileRaisesWithThePathAsGiven) {
+    TTempDir Dir;
+    std::string Path = Dir.File("t.ini");
+    WriteBytes(Path, Original);
+    chmod(Path.c_str(), 0444);
+    TIniFile Ini(Path);
+    try {
+        Ini.WriteString("Freshlane", "Protocol", "http");
+        FAIL() << "no exception";
+    } catch (const EIniFileException& E) {
+        EXPECT_EQ(E.GetMessage(), "Unable to write to " + Path);
+        EXPECT_EQ(E.GetClassName(), "EIniFileException");
+    }
+    EXPECT_THROW(Ini.DeleteKey("Freshlane", "Other"), EIniFileException);
+    EXPECT_NO_THROW(Ini.DeleteKey("Freshlane", "Absent"));
+    EXPECT_EQ(ReadBytes(Path), Original);
+}
+
+TEST(FileReplace, ModeIsKeptAndLinkStaysALink) {
+    TTempDir Dir;
+    std::string Target = Dir.File("real.ini");
+    WriteBytes(Target, Original);
+    chmod(Target.c_str(), 0640);
+    symlink("real.ini", Dir.File("link.ini").c_str());
+    ASSERT_TRUE(WritePrivateProfileStringA("Freshlane", "Protocol", "http",
+                                           Dir.File("link.ini").c_str()));
+    struct stat St;
+    ASSERT_EQ(lstat(Dir.File("link.ini").c_str(), &St), 0);
+    EXPECT_TRUE(S_ISLNK(St.st_mode));
+    ASSERT_EQ(stat(Target.c_str(), &St), 0);
+    EXPECT_EQ(St.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadBytes(Target), Original + "Protocol=http\r\n");
+    EXPECT_EQ(Dir.Entries(), (std::vector<std::string>{"link.ini", "real.ini"}));
+}
+
+TEST(FileReplace, HardLinkedFileIsRewrittenInPlace) {
+    TTempDir Dir;
+    WriteBytes(Dir.File("a.ini"), Original);
+    link(Dir.File("a.ini").c_str(), Dir.File("b.ini").c_str());
+    ASSERT_TRUE(WritePrivateProfileStringA("Freshlane", "Other", "22", Dir.File("a.ini").c_str()));
+    std::string Expected = "[System]\r\nCD_Version=5\r\n[Freshlane]\r\nOther=22\r\n";
+    EXPECT_EQ(ReadBytes(Dir.File("b.ini")), Expected);
+    ASSERT_TRUE(WritePrivateProfileStringA("Freshlane", "Other", nullptr, Dir.File("b.ini").c_str()));
+    EXPECT_EQ(ReadBytes(Dir.File("a.ini")), "[System]\r\nCD_Version=5\r\n[Freshlane]\r\n");
+}
+
+// A folder that takes no new entries, holding a file that may still be
+// written. Root passes every folder permission check, so as root the write
+// runs in a child that has become an unprivileged user.
+TEST(FileReplace, FolderWithoutRoomForATemporaryFileRewritesInPlace) {
+    TTempDir Dir;
+    std::filesystem::path Locked = Dir.GetPath() / "locked";
+    std::filesystem::create_directory(Locked);
+    std::string Path = (Locked / "t.ini").string();
+    WriteBytes(Path, Original);
+    chmod(Path.c_str(), 0666);
+    chmod(Locked.c_str(), 0555);
+    chmod(Dir.GetPath().c_str(), 0755);
+    pid_t Child = fork();
+    ASSERT_GE(Child, 0);
+    if (Child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(2);
+        _exit(WritePrivateProfileStringA("Freshlane", "Other", "3", Path.c_str()) ? 0 : 1);
+    }
+    int Status = 0;
+    waitpid(Child, &Status, 0);
+    ASSERT_TRUE(WIFEXITED(Status));
+    EXPECT_EQ(WEXITSTATUS(Status), 0);
+    EXPECT_EQ(ReadBytes(Path), "[System]\r\nCD_Version=5\r\n[Freshlane]\r\nOther=3\r\n");
+    std::vector<std::string> Names;
+    for (const auto& Entry : std::filesystem::directory_iterator(Locked))
+        Names.push_back(Entry.path().filename().string());
+    EXPECT_EQ(Names, std::vector<std::string>{"t.ini"});
+}
+
+TEST(FileReplace, FullFileSystemLeavesTheOriginal) {
+    TTempDir Dir;
+    std::string Mount = Dir.File("small");
+    std::filesystem::create_directory(Mount);
+    if (mount("tmpfs", Mount.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+    std::string Path = Mount + "/t.ini";
+    std::string Big = "[Freshlane]\r\nFill=" + std::string(40000, 'x') + "\r\n";
+    WriteBytes(Path, Big);
+    EXPECT_FALSE(WritePrivateProfileStringA("Freshlane", "Protocol", "http", Path.c_str()));
+    EXPECT_EQ(ReadBytes(Path), Big);
+    std::vector<std::string> Names;
+    for (const auto& Entry : std::filesystem::directory_iterator(Mount))
+        Names.push_back(Entry.path().filename().string());
+    EXPECT_EQ(Names, std::vector<std::string>{"t.ini"});
+    umount(Mount.c_str());
+}
+
+// A child rewrites the file in a loop and is killed at random moments: the
+// file must always hold exactly one of the two contents.
+TEST(FileReplace, KilledWriterLeavesOldOrNewContent) {
+    TTempDir Dir;
+    std::string Path = Dir.File("t.ini");
+    std::string Padding = "[Pad]\r\nFill=" + std::string(200000, 'p') + "\r\n";
+    std::string Ftp = Padding + "[Freshlane]\r\nOther=1\r\n";
+    std::string Http = Padding + "[Freshlane]\r\nOther=1\r\nProtocol=http\r\n";
+    WriteBytes(Path, Ftp);
+    std::mt19937 Random(12345);
+    for (int Round = 0; Round < 60; ++Round) {
+        pid_t Child = fork();
+        ASSERT_GE(Child, 0);
+        if (Child == 0) {
+            for (;;) {
+                WritePrivateProfileStringA("Freshlane", "Protocol", "http", Path.c_str());
+                WritePrivateProfileStringA("Freshlane", "Protocol", nullptr, Path.c_str());
+            }
+        }
+        usleep(std::uniform_int_distribution<useconds_t>(100, 20000)(Random));
+        kill(Child, SIGKILL);
+        waitpid(Child, nullptr, 0);
+        std::string Now = ReadBytes(Path);
+        ASSERT_TRUE(Now == Ftp || Now == Http) << "round " << Round << ": " << Now.size();
+    }
+}
+
+} // namespace

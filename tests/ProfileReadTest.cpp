@@ -1,0 +1,132 @@
+#include "CodePage.h"
+#include "IniFiles.h"
+#include "ProfileApi.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TReadCase {
+    const char* Name;
+    std::string File;
+    const char* Section;
+    const char* Key;
+    const char* Default;
+    std::string Expected;
+};
+
+std::string Read(const std::string& Path, const char* Section, const char* Key,
+                 const char* Default, DWORD Size = 2048) {
+    std::string Buffer(Size, '\x7F');
+    DWORD N = GetPrivateProfileStringA(Section, Key, Default, Buffer.data(), Size, Path.c_str());
+    EXPECT_EQ(Buffer[N], '\0');
+    return Buffer.substr(0, N);
+}
+
+class ProfileRead : public testing::TestWithParam<TReadCase> {};
+
+TEST_P(ProfileRead, ReturnsWhatTheProfileServiceWould) {
+    const TReadCase& Case = GetParam();
+    TTempDir Dir;
+    WriteBytes(Dir.File("test.ini"), Case.File);
+    EXPECT_EQ(Read(Dir.File("test.ini"), Case.Section, Case.Key, Case.Default), Case.Expected);
+}
+
+const std::string Utf16Sample = std::string("\xFF\xFE", 2) +
+                                std::string("[\0S\0]\0\r\0\n\0k\0=\0\xE9\0\x01\x04\r\0\n\0", 22);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileRead,
+    testing::Values(
+        TReadCase{"Plain", "[S]\r\nk=v\r\n", "S", "k", "d", "v"},
+        TReadCase{"SectionCase", "[Freshlane]\r\nProtocol=http\r\n", "FRESHLANE", "protocol", "d",
+                  "http"},
+        TReadCase{"BlanksAroundKeyAndValue", "[S]\r\n \t k \t= \t v w \t\r\n", "S", "k", "d",
+                  "v w"},
+        TReadCase{"BlanksAroundSection", "  [ S ]  trailing text\nk=v\n", "S", "k", "d", "v"},
+        TReadCase{"DoubleQuotes", "[S]\nk=\"  v \"\n", "S", "k", "d", "  v "},
+        TReadCase{"SingleQuotes", "[S]\nk='v'\n", "S", "k", "d", "v"},
+        TReadCase{"UnmatchedQuote", "[S]\nk=\"v'\n", "S", "k", "d", "\"v'"},
+        TReadCase{"LoneQuote", "[S]\nk=\"\n", "S", "k", "d", "\""},
+        TReadCase{"CommentedKey", "[S]\n ;k=c\nk=v\n", "S", "k", "d", "v"},
+        TReadCase{"OnlyCommentedKey", "[S]\n;k=c\n", "S", "k", "d", "d"},
+        TReadCase{"HashIsNoComment", "[S]\n#k=c\n", "S", "#k", "d", "c"},
+        TReadCase{"SemicolonInsideValue", "[S]\nk=a;b ; c\n", "S", "k", "d", "a;b ; c"},
+        TReadCase{"BeforeFirstSection", "k=v\n[S]\nj=w\n", "", "k", "d", "d"},
+        TReadCase{"FirstDuplicateKeyWins", "[S]\nk=1\nK=2\n", "S", "k", "d", "1"},
+        TReadCase{"FirstDuplicateSectionWins", "[S]\nj=1\n[s]\nk=2\n", "S", "k", "d", "d"},
+        TReadCase{"LoneCrEndsLines", "[S]\rk=v\rj=w", "S", "j", "d", "w"},
+        TReadCase{"MixedEndings", "[S]\r\nk=v\nj=w\rl=x", "S", "l", "d", "x"},
+        TReadCase{"EmptyValue", "[S]\nk=\n", "S", "k", "d", ""},
+        TReadCase{"EmptyValueWithBlanks", "[S]\nk =   \n", "S", "k", "d", ""},
+        TReadCase{"LineWithoutEquals", "[S]\nk\n", "S", "k", "d", "d"},
+        TReadCase{"Utf8Bom", "\xEF\xBB\xBF[S]\nk=v\n", "S", "k", "d", "v"},
+        TReadCase{"Utf16Le", Utf16Sample, "S", "k", "d", "\xE9?"},
+        TReadCase{"MissingKey", "[S]\nk=v\n", "S", "x", "dflt", "dflt"},
+        TReadCase{"MissingSection", "[S]\nk=v\n", "T", "k", "dflt", "dflt"},
+        TReadCase{"DefaultLosesTrailingSpaces", "", "S", "k", "d  \t  ", "d  \t"},
+        TReadCase{"NullDefault", "", "S", "k", nullptr, ""},
+        TReadCase{"NoFinalLineEnding", "[S]\nk=v", "S", "k", "d", "v"},
+        TReadCase{"BracketInsideValue", "[S]\nk=[x]\n", "S", "k", "d", "[x]"},
+        TReadCase{"EqualsInsideValue", "[S]\nk=a=b\n", "S", "k", "d", "a=b"}),
+    [](const testing::TestParamInfo<TReadCase>& Info) { return Info.param.Name; });
+
+TEST(ProfileReadLimits, CutsAtTheBufferSize) {
+    TTempDir Dir;
+    WriteBytes(Dir.File("t.ini"), "[S]\nk=abcdef\n");
+    EXPECT_EQ(Read(Dir.File("t.ini"), "S", "k", "", 4), "abc");
+    EXPECT_EQ(Read(Dir.File("t.ini"), "S", "k", "", 1), "");
+    char Byte = 'x';
+    EXPECT_EQ(GetPrivateProfileStringA("S", "k", "", &Byte, 0, Dir.File("t.ini").c_str()), 0u);
+    EXPECT_EQ(Byte, 'x');
+}
+
+TEST(ProfileReadLimits, IniFileReadsAtMost2047Characters) {
+    TTempDir Dir;
+    std::string Long(3000, 'x');
+    WriteBytes(Dir.File("t.ini"), "[S]\nk=" + Long + "\n");
+    TIniFile Ini(Dir.File("t.ini"));
+    EXPECT_EQ(Ini.ReadString("S", "k", "d"), Long.substr(0, 2047));
+}
+
+TEST(ProfileReadLimits, MissingFileAndFolderGiveTheDefault) {
+    TTempDir Dir;
+    EXPECT_EQ(Read(Dir.File("none.ini"), "S", "k", "d"), "d");
+    EXPECT_EQ(Read(Dir.File("none/none.ini"), "S", "k", "d"), "d");
+    EXPECT_EQ(Read(Dir.GetPath().string(), "S", "k", "d"), "d");
+    EXPECT_EQ(Read("\\\\server\\share\\x.ini", "S", "k", "d"), "d");
+}
+
+TEST(ProfileReadLists, NullNamesListSectionsAndKeys) {
+    TTempDir Dir;
+    WriteBytes(Dir.File("t.ini"), "x=0\n[A]\nk=1\n;c=2\nj=3\n[B]\n");
+    std::string Path = Dir.File("t.ini");
+    EXPECT_EQ(Read(Path, nullptr, nullptr, "d"), std::string("A\0B\0", 4));
+    EXPECT_EQ(Read(Path, "a", nullptr, "d"), std::string("k\0j\0", 4));
+    char Buffer[5];
+    EXPECT_EQ(GetPrivateProfileStringA("A", nullptr, "", Buffer, 5, Path.c_str()), 4u);
+    EXPECT_EQ(std::string(Buffer, 5), std::string("k\0j\0\0", 5));
+    EXPECT_EQ(GetPrivateProfileStringA("A", nullptr, "", Buffer, 4, Path.c_str()), 2u);
+    EXPECT_EQ(std::string(Buffer, 4), std::string("k\0\0\0", 4));
+    EXPECT_EQ(GetPrivateProfileStringA("A", nullptr, "", Buffer, 3, Path.c_str()), 1u);
+    EXPECT_EQ(std::string(Buffer, 3), std::string("k\0\0", 3));
+}
+
+TEST(ProfileReadCodePage, NamesMatchWithoutRegardToCaseBeyondAscii) {
+    SetAnsiCodePage(1252);
+    TTempDir Dir;
+    WriteBytes(Dir.File("t.ini"), "[\xC9t\xE9]\nCl\xC9=v\n");
+    EXPECT_EQ(Read(Dir.File("t.ini"), "\xE9T\xC9", "cl\xE9", "d"), "v");
+}
+
+TEST(ProfileReadCodePage, DoubleByteTrailByteIsNoBracket) {
+    SetAnsiCodePage(932);
+    TTempDir Dir;
+    // 0x83 0x5D is one Shift-JIS character whose second byte is ']'.
+    WriteBytes(Dir.File("t.ini"), "[\x83]x]\nk=v\n");
+    EXPECT_EQ(Read(Dir.File("t.ini"), "\x83]x", "k", "d"), "v");
+    SetAnsiCodePage(1252);
+}
+
+} // namespace

@@ -1,0 +1,54 @@
+// Helpers shared by the tests: a temporary folder that cleans up after
+// itself, and whole-file reads and writes.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class TTempDir {
+public:
+    TTempDir();
+    ~TTempDir();
+    TTempDir(const TTempDir&) = delete;
+    TTempDir& operator=(const TTempDir&) = delete;
+
+    const std::filesystem::path& GetPath() const { return Path; }
+    std::string File(const std::string& Name) const { return (Path / Name).string(); }
+    // Every entry's name, sorted.
+    std::vector<std::string> Entries() const;
+
+private:
+    std::filesystem::path Path;
+};
+
+void WriteBytes(const std::string& Path, const std::string& Bytes);
+std::string ReadBytes(const std::string& Path);
+
+// Sets an environment variable for the life of the object.
+class TScopedEnv {
+public:
+    TScopedEnv(const char* Name, const std::string& Value);
+    ~TScopedEnv();
+    TScopedEnv(const TScopedEnv&) = delete;
+    TScopedEnv& operator=(const TScopedEnv&) = delete;
+
+private:
+    std::string Name;
+    bool Had;
+    std::string Old;
+};
+
+// A Wine prefix in a temporary folder: drive C is drive_c, and the registry
+// file is written by the test.
+class TTempPrefix {
+public:
+    TTempPrefix();
+    std::string DriveC() const { return Dir.File("drive_c"); }
+    std::string SystemReg() const { return Dir.File("system.reg"); }
+    const TTempDir& GetDir() const { return Dir; }
+
+private:
+    TTempDir Dir;
+    TScopedEnv Env;
+};

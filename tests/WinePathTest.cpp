@@ -1,0 +1,84 @@
+#include "CodePage.h"
+#include "IniFiles.h"
+#include "TestSupport.h"
+#include "WinePrefix.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(WinePrefix, AbsoluteVariableOrHomeDotWine) {
+    {
+        TScopedEnv Prefix("WINEPREFIX", "/opt/prefix");
+        EXPECT_EQ(WinePrefixPath(), "/opt/prefix");
+    }
+    TScopedEnv Home("HOME", "/home/user");
+    TScopedEnv Relative("WINEPREFIX", "relative/prefix");
+    EXPECT_EQ(WinePrefixPath(), "/home/user/.wine");
+}
+
+TEST(WinePath, DriveLetterGoesThroughDosdevicesWithoutRegardToCase) {
+    TTempPrefix Prefix;
+    std::filesystem::create_directories(Prefix.DriveC() + "/Program Files/Korvane");
+    WriteBytes(Prefix.DriveC() + "/Program Files/Korvane/Parmolet.ini", "[System]\r\nCD_Version=5\r\n");
+    std::string Expected = Prefix.GetDir().File("dosdevices/c:/Program Files/Korvane/Parmolet.ini");
+    EXPECT_EQ(ResolveWindowsPath("C:\\Program Files\\Korvane\\Parmolet.ini"), Expected);
+    EXPECT_EQ(ResolveWindowsPath("c:/PROGRAM FILES//korvane\\\\PARMOLET.INI"), Expected);
+    EXPECT_EQ(ResolveWindowsPath("C:\\Program Files\\.\\x\\..\\..\\..\\Program Files\\Korvane\\"
+                                 "Parmolet.ini"),
+              Expected);
+    TIniFile Ini("C:\\PROGRAM FILES\\KORVANE\\\\parmolet.ini");
+    EXPECT_EQ(Ini.ReadString("System", "CD_Version", "4"), "5");
+}
+
+TEST(WinePath, MissingComponentKeepsItsNameAndNewFileTakesTheGivenName) {
+    TTempPrefix Prefix;
+    std::filesystem::create_directories(Prefix.DriveC() + "/Host");
+    EXPECT_EQ(ResolveWindowsPath("C:\\host\\Missing\\a.ini"),
+              Prefix.GetDir().File("dosdevices/c:/Host/Missing/a.ini"));
+    TIniFile("C:\\HOST\\New.ini").WriteString("S", "k", "v");
+    EXPECT_EQ(ReadBytes(Prefix.DriveC() + "/Host/New.ini"), "[S]\r\nk=v\r\n");
+    EXPECT_THROW(TIniFile("C:\\Host\\Missing\\a.ini").WriteString("S", "k", "v"),
+                 EIniFileException);
+    EXPECT_EQ(TIniFile("D:\\Host\\a.ini").ReadString("S", "k", "none"), "none");
+}
+
+TEST(WinePath, NamesGoFromTheAnsiCodePageToUtf8) {
+    TTempPrefix Prefix;
+    SetAnsiCodePage(1251);
+    std::filesystem::create_directories(Prefix.DriveC() + "/\xD0\x9F\xD1\x80\xD0\xBE");
+    EXPECT_EQ(ResolveWindowsPath("C:\\\xEF\xF0\xEE"),
+              Prefix.GetDir().File("dosdevices/c:/\xD0\x9F\xD1\x80\xD0\xBE"));
+    SetAnsiCodePage(1252);
+}
+
+TEST(WinePath, LocalAndUncPaths) {
+    EXPECT_EQ(ResolveWindowsPath("\\tmp\\x.ini"), "/tmp/x.ini");
+    EXPECT_EQ(ResolveWindowsPath("\\\\server\\share\\x.ini"), std::nullopt);
+    EXPECT_EQ(ResolveWindowsPath(""), std::nullopt);
+}
+
+TEST(CodePageRule, LocaleGivesWinesAnsiCodePage) {
+    struct TCase {
+        const char* Locale;
+        int Page;
+    };
+    for (TCase Case : {TCase{"en_US.UTF-8", 1252}, TCase{"C", 1252}, TCase{"ru_RU.UTF-8", 1251},
+                       TCase{"ja_JP.UTF-8", 932}, TCase{"zh_CN.UTF-8", 936},
+                       TCase{"zh_TW.UTF-8", 950}, TCase{"ko_KR.UTF-8", 949},
+                       TCase{"pl_PL", 1250}, TCase{"sr_RS@latin", 1250}, TCase{"de_DE", 1252}})
+        EXPECT_EQ(AnsiCodePageForLocale(Case.Locale), Case.Page) << Case.Locale;
+}
+
+TEST(CodePageRule, ConversionsReplaceWhatHasNoForm) {
+    SetAnsiCodePage(1252);
+    EXPECT_EQ(Utf16ToAnsi(u"\u00e9\u20ac\u4e2d\U0001F600"), "\xE9\x80??");
+    EXPECT_EQ(AnsiToUtf8("\xE9\x80\x81"), "\xC3\xA9\xE2\x82\xAC\xC2\x81");
+    EXPECT_EQ(Utf8ToAnsi(AnsiToUtf8("\x81\x8D")), "\x81\x8D");
+    SetAnsiCodePage(932);
+    EXPECT_EQ(AnsiToUtf16("\x93\xFA\x96\x7B"), u"\u65e5\u672c");
+    EXPECT_EQ(Utf16ToAnsi(u"\u65e5\u00e9"), "\x93\xFA?");
+    SetAnsiCodePage(1252);
+}
+
+} // namespace
