@@ -107,8 +107,8 @@ int CreateTemporary(const std::string& Folder, const std::string& Name, std::str
         std::snprintf(Suffix, sizeof Suffix, ".%012llx",
                       static_cast<unsigned long long>(Random() & 0xFFFFFFFFFFFFull));
         TempPath = Folder + "/." + Name + Suffix + ".tmp";
-        int Fd = ::open(TempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        0600);
+        int Fd =
+            ::open(TempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (Fd >= 0 || errno != EEXIST)
             return Fd;
     }

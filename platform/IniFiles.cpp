@@ -4,7 +4,9 @@
 
 TIniFile::TIniFile(std::string FileName) : FileName(std::move(FileName)) {}
 
-TIniFile::~TIniFile() { WritePrivateProfileStringA(nullptr, nullptr, nullptr, FileName.c_str()); }
+TIniFile::~TIniFile() {
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, FileName.c_str());
+}
 
 std::string TIniFile::ReadString(const std::string& Section, const std::string& Ident,
                                  const std::string& Default) const {

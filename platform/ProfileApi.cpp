@@ -39,12 +39,14 @@ DWORD CopyList(const std::vector<std::string>& Names, LPSTR Buffer, DWORD Size) 
     return Size - 2;
 }
 
-bool HasLineBreak(LPCSTR Text) { return Text && std::strpbrk(Text, "\r\n") != nullptr; }
+bool HasLineBreak(LPCSTR Text) {
+    return Text && std::strpbrk(Text, "\r\n") != nullptr;
+}
 
 } // namespace
 
-DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default,
-                               LPSTR ReturnedString, DWORD Size, LPCSTR FileName) {
+DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default, LPSTR ReturnedString,
+                               DWORD Size, LPCSTR FileName) {
     if (!ReturnedString || Size == 0)
         return 0;
     std::string_view Fallback = Default ? Default : "";

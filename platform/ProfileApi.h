@@ -13,8 +13,8 @@
 // section names, a null KeyName the section's key names, each ended by a NUL
 // and the list by another; a list cut short ends in two NULs and the result is
 // Size-2. Never fails.
-DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default,
-                               LPSTR ReturnedString, DWORD Size, LPCSTR FileName);
+DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default, LPSTR ReturnedString,
+                               DWORD Size, LPCSTR FileName);
 
 // Sets [AppName] KeyName to String, changing only the bytes of the old value,
 // or adding the key after the section's last key line, or the section at the

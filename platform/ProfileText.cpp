@@ -18,7 +18,9 @@ template <typename Char> struct TLine {
     size_t ValueEnd = 0;
 };
 
-template <typename Char> bool IsBlank(Char C) { return C == ' ' || C == '\t'; }
+template <typename Char> bool IsBlank(Char C) {
+    return C == ' ' || C == '\t';
+}
 
 template <typename Char> std::basic_string_view<Char> Trim(std::basic_string_view<Char> Text) {
     while (!Text.empty() && IsBlank(Text.front()))
@@ -113,7 +115,9 @@ struct TUtf16Codec {
     static bool Same(std::u16string_view A, std::u16string_view B) { return SameTextUtf16(A, B); }
 };
 
-std::string_view TrimAnsi(std::string_view S) { return Trim(S); }
+std::string_view TrimAnsi(std::string_view S) {
+    return Trim(S);
+}
 
 } // namespace
 
@@ -148,8 +152,8 @@ public:
         TFound Found = Find(Section, Key);
         if (!Found.Key)
             return std::nullopt;
-        View Value = Body.substr(Found.Key->ValueBegin,
-                                 Found.Key->ValueEnd - Found.Key->ValueBegin);
+        View Value =
+            Body.substr(Found.Key->ValueBegin, Found.Key->ValueEnd - Found.Key->ValueBegin);
         if (Value.size() >= 2 && (Value.front() == '"' || Value.front() == '\'') &&
             Value.back() == Value.front())
             Value = Value.substr(1, Value.size() - 2);
@@ -354,7 +358,9 @@ std::optional<std::string> TProfileText::ReadValue(std::string_view Section,
     return Engine->ReadValue(Section, Key);
 }
 
-std::vector<std::string> TProfileText::SectionNames() const { return Engine->SectionNames(); }
+std::vector<std::string> TProfileText::SectionNames() const {
+    return Engine->SectionNames();
+}
 
 std::vector<std::string> TProfileText::KeyNames(std::string_view Section) const {
     return Engine->KeyNames(Section);

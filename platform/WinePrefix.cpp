@@ -10,7 +10,9 @@
 
 namespace {
 
-bool IsSeparator(char C) { return C == '\\' || C == '/'; }
+bool IsSeparator(char C) {
+    return C == '\\' || C == '/';
+}
 
 std::vector<std::string> SplitComponents(std::string_view Path) {
     std::vector<std::string> Parts;
@@ -69,9 +71,9 @@ std::optional<std::string> ResolveWindowsPath(std::string_view AnsiPath) {
         return std::nullopt;
     std::string Root;
     std::string_view Rest = AnsiPath;
-    bool Drive = AnsiPath.size() >= 2 && AnsiPath[1] == ':' &&
-                 ((AnsiPath[0] >= 'A' && AnsiPath[0] <= 'Z') ||
-                  (AnsiPath[0] >= 'a' && AnsiPath[0] <= 'z'));
+    bool Drive =
+        AnsiPath.size() >= 2 && AnsiPath[1] == ':' &&
+        ((AnsiPath[0] >= 'A' && AnsiPath[0] <= 'Z') || (AnsiPath[0] >= 'a' && AnsiPath[0] <= 'z'));
     if (Drive) {
         char Letter = static_cast<char>(AnsiPath[0] | 0x20);
         Root = WinePrefixPath() + "/dosdevices/" + Letter + ":";

@@ -51,8 +51,8 @@ TEST(FileReplace, ModeIsKeptAndLinkStaysALink) {
     WriteBytes(Target, Original);
     chmod(Target.c_str(), 0640);
     symlink("real.ini", Dir.File("link.ini").c_str());
-    ASSERT_TRUE(WritePrivateProfileStringA("Freshlane", "Protocol", "http",
-                                           Dir.File("link.ini").c_str()));
+    ASSERT_TRUE(
+        WritePrivateProfileStringA("Freshlane", "Protocol", "http", Dir.File("link.ini").c_str()));
     struct stat St;
     ASSERT_EQ(lstat(Dir.File("link.ini").c_str(), &St), 0);
     EXPECT_TRUE(S_ISLNK(St.st_mode));
@@ -69,7 +69,8 @@ TEST(FileReplace, HardLinkedFileIsRewrittenInPlace) {
     ASSERT_TRUE(WritePrivateProfileStringA("Freshlane", "Other", "22", Dir.File("a.ini").c_str()));
     std::string Expected = "[System]\r\nCD_Version=5\r\n[Freshlane]\r\nOther=22\r\n";
     EXPECT_EQ(ReadBytes(Dir.File("b.ini")), Expected);
-    ASSERT_TRUE(WritePrivateProfileStringA("Freshlane", "Other", nullptr, Dir.File("b.ini").c_str()));
+    ASSERT_TRUE(
+        WritePrivateProfileStringA("Freshlane", "Other", nullptr, Dir.File("b.ini").c_str()));
     EXPECT_EQ(ReadBytes(Dir.File("a.ini")), "[System]\r\nCD_Version=5\r\n[Freshlane]\r\n");
 }
 

@@ -16,8 +16,8 @@ struct TReadCase {
     std::string Expected;
 };
 
-std::string Read(const std::string& Path, const char* Section, const char* Key,
-                 const char* Default, DWORD Size = 2048) {
+std::string Read(const std::string& Path, const char* Section, const char* Key, const char* Default,
+                 DWORD Size = 2048) {
     std::string Buffer(Size, '\x7F');
     DWORD N = GetPrivateProfileStringA(Section, Key, Default, Buffer.data(), Size, Path.c_str());
     EXPECT_EQ(Buffer[N], '\0');
@@ -33,8 +33,8 @@ TEST_P(ProfileRead, ReturnsWhatTheProfileServiceWould) {
     EXPECT_EQ(Read(Dir.File("test.ini"), Case.Section, Case.Key, Case.Default), Case.Expected);
 }
 
-const std::string Utf16Sample = std::string("\xFF\xFE", 2) +
-                                std::string("[\0S\0]\0\r\0\n\0k\0=\0\xE9\0\x01\x04\r\0\n\0", 22);
+const std::string Utf16Sample =
+    std::string("\xFF\xFE", 2) + std::string("[\0S\0]\0\r\0\n\0k\0=\0\xE9\0\x01\x04\r\0\n\0", 22);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProfileRead,

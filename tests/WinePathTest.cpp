@@ -20,7 +20,8 @@ TEST(WinePrefix, AbsoluteVariableOrHomeDotWine) {
 TEST(WinePath, DriveLetterGoesThroughDosdevicesWithoutRegardToCase) {
     TTempPrefix Prefix;
     std::filesystem::create_directories(Prefix.DriveC() + "/Program Files/Korvane");
-    WriteBytes(Prefix.DriveC() + "/Program Files/Korvane/Parmolet.ini", "[System]\r\nCD_Version=5\r\n");
+    WriteBytes(Prefix.DriveC() + "/Program Files/Korvane/Parmolet.ini",
+               "[System]\r\nCD_Version=5\r\n");
     std::string Expected = Prefix.GetDir().File("dosdevices/c:/Program Files/Korvane/Parmolet.ini");
     EXPECT_EQ(ResolveWindowsPath("C:\\Program Files\\Korvane\\Parmolet.ini"), Expected);
     EXPECT_EQ(ResolveWindowsPath("c:/PROGRAM FILES//korvane\\\\PARMOLET.INI"), Expected);
@@ -65,8 +66,8 @@ TEST(CodePageRule, LocaleGivesWinesAnsiCodePage) {
     };
     for (TCase Case : {TCase{"en_US.UTF-8", 1252}, TCase{"C", 1252}, TCase{"ru_RU.UTF-8", 1251},
                        TCase{"ja_JP.UTF-8", 932}, TCase{"zh_CN.UTF-8", 936},
-                       TCase{"zh_TW.UTF-8", 950}, TCase{"ko_KR.UTF-8", 949},
-                       TCase{"pl_PL", 1250}, TCase{"sr_RS@latin", 1250}, TCase{"de_DE", 1252}})
+                       TCase{"zh_TW.UTF-8", 950}, TCase{"ko_KR.UTF-8", 949}, TCase{"pl_PL", 1250},
+                       TCase{"sr_RS@latin", 1250}, TCase{"de_DE", 1252}})
         EXPECT_EQ(AnsiCodePageForLocale(Case.Locale), Case.Page) << Case.Locale;
 }
 

@@ -1,0 +1,56 @@
+#include "Registry.h"
+
+#include <cstring>
+
+TRegistry::TRegistry() : TRegistry(KEY_ALL_ACCESS) {}
+
+TRegistry::TRegistry(REGSAM Access) : Access(Access), RootKey(HKEY_LOCAL_MACHINE) {}
+
+TRegistry::~TRegistry() {
+    CloseKey();
+}
+
+void TRegistry::SetRootKey(HKEY Value) {
+    CloseKey();
+    RootKey = Value;
+}
+
+bool TRegistry::OpenKey(const std::string& Key, bool) {
+    std::string_view Path = Key;
+    if (Path.starts_with('\\'))
+        Path.remove_prefix(1);
+    HKEY Opened = nullptr;
+    if (RegOpenKeyExA(RootKey, std::string(Path).c_str(), 0, Access, &Opened) != ERROR_SUCCESS)
+        return false;
+    CloseKey();
+    CurrentKey = Opened;
+    return true;
+}
+
+std::string TRegistry::ReadString(const std::string& Name) {
+    DWORD Type = REG_NONE;
+    DWORD Size = 0;
+    LONG Result = RegQueryValueExA(CurrentKey, Name.c_str(), nullptr, &Type, nullptr, &Size);
+    if (Result == ERROR_FILE_NOT_FOUND)
+        return std::string();
+    if (Result == ERROR_SUCCESS || Result == ERROR_INVALID_DATA)
+        if (Type != REG_SZ && Type != REG_EXPAND_SZ)
+            throw ERegistryException("Invalid data type for '" + Name + "'");
+    if (Result != ERROR_SUCCESS)
+        throw ERegistryException("Failed to get data for '" + Name + "'");
+    if (Size == 0)
+        return std::string();
+    std::string Buffer(Size, '\0');
+    if (RegQueryValueExA(CurrentKey, Name.c_str(), nullptr, &Type,
+                         reinterpret_cast<LPBYTE>(Buffer.data()), &Size) != ERROR_SUCCESS)
+        throw ERegistryException("Failed to get data for '" + Name + "'");
+    Buffer.resize(std::strlen(Buffer.c_str()));
+    return Buffer;
+}
+
+void TRegistry::CloseKey() {
+    if (CurrentKey) {
+        RegCloseKey(CurrentKey);
+        CurrentKey = nullptr;
+    }
+}

@@ -1,0 +1,131 @@
+#include "RegistryApi.h"
+
+#include "CodePage.h"
+#include "WinePrefix.h"
+
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+struct TRegKey {
+    std::vector<std::u16string> Path; // as asked for, in the program's view
+    std::vector<TRegValueText> Values;
+};
+
+namespace {
+
+constexpr REGSAM ChangeRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | 0x10000 |
+                                0x40000 | 0x80000; // DELETE, WRITE_DAC, WRITE_OWNER
+
+std::vector<std::u16string> SplitAnsiPath(std::string_view Path) {
+    std::vector<std::u16string> Parts;
+    size_t I = 0;
+    while (I < Path.size()) {
+        size_t J = Path.find('\\', I);
+        if (J == std::string_view::npos)
+            J = Path.size();
+        if (J > I)
+            Parts.push_back(AnsiToUtf16(Path.substr(I, J - I)));
+        I = J + 1;
+    }
+    return Parts;
+}
+
+// The 32-bit view of a win64 prefix.
+void ApplyView(std::vector<std::u16string>& Path) {
+    if (!Path.empty() && SameTextUtf16(Path[0], u"Software") &&
+        (Path.size() < 2 || !SameTextUtf16(Path[1], u"Wow6432Node")))
+        Path.insert(Path.begin() + 1, u"Wow6432Node");
+}
+
+bool MayChange(const std::string& File) {
+    struct stat St;
+    return ::stat(File.c_str(), &St) == 0 && (St.st_mode & 0222) != 0 &&
+           ::access(File.c_str(), W_OK) == 0;
+}
+
+std::string StringBytes(const TRegValueData& Data) {
+    std::u16string Text = Data.Text;
+    if (Data.Type == REG_MULTI_SZ) {
+        if (Text.empty() || Text.back() != u'\0')
+            Text += u'\0';
+        if (Text.size() < 2 || Text[Text.size() - 2] != u'\0')
+            Text += u'\0';
+    } else if (Text.empty() || Text.back() != u'\0') {
+        Text += u'\0';
+    }
+    return Utf16ToAnsi(Text);
+}
+
+} // namespace
+
+std::string MachineRegistryPath() {
+    return WinePrefixPath() + "/system.reg";
+}
+
+LONG RegOpenKeyExA(HKEY Key, LPCSTR SubKey, DWORD, REGSAM Desired, PHKEY Result) {
+    if (!Result)
+        return ERROR_INVALID_HANDLE;
+    *Result = nullptr;
+    std::vector<std::u16string> Path;
+    if (Key != HKEY_LOCAL_MACHINE) {
+        if (!Key)
+            return ERROR_INVALID_HANDLE;
+        Path = Key->Path;
+    }
+    for (std::u16string& Part : SplitAnsiPath(SubKey ? SubKey : ""))
+        Path.push_back(std::move(Part));
+
+    std::string File = MachineRegistryPath();
+    std::optional<TRegistryFile> Registry = TRegistryFile::Load(File);
+    if (!Registry)
+        return ERROR_FILE_NOT_FOUND;
+    std::vector<std::u16string> Stored = Path;
+    if (Registry->Is64Bit())
+        ApplyView(Stored);
+    std::optional<std::vector<TRegValueText>> Values = Registry->FindKey(Stored);
+    if (!Values)
+        return ERROR_FILE_NOT_FOUND;
+    if ((Desired & ChangeRights) && !MayChange(File))
+        return ERROR_ACCESS_DENIED;
+    *Result = new TRegKey{std::move(Path), std::move(*Values)};
+    return ERROR_SUCCESS;
+}
+
+LONG RegQueryValueExA(HKEY Key, LPCSTR ValueName, LPDWORD, LPDWORD Type, LPBYTE Data,
+                      LPDWORD DataSize) {
+    if (!Key || Key == HKEY_LOCAL_MACHINE)
+        return ERROR_INVALID_HANDLE;
+    std::u16string Name = AnsiToUtf16(ValueName ? ValueName : "");
+    const TRegValueText* Found = nullptr;
+    for (auto It = Key->Values.rbegin(); It != Key->Values.rend() && !Found; ++It)
+        if (SameTextUtf16(It->Name, Name))
+            Found = &*It;
+    if (!Found)
+        return ERROR_FILE_NOT_FOUND;
+    if (Type)
+        *Type = Found->Type;
+    std::optional<TRegValueData> Decoded = DecodeRegValue(*Found);
+    if (!Decoded)
+        return ERROR_INVALID_DATA;
+    bool IsText =
+        Found->Type == REG_SZ || Found->Type == REG_EXPAND_SZ || Found->Type == REG_MULTI_SZ;
+    std::string Bytes = IsText ? StringBytes(*Decoded) : Decoded->Bytes;
+    if (!DataSize)
+        return Data ? ERROR_INVALID_DATA : ERROR_SUCCESS;
+    DWORD Room = *DataSize;
+    *DataSize = static_cast<DWORD>(Bytes.size());
+    if (!Data)
+        return ERROR_SUCCESS;
+    if (Room < Bytes.size())
+        return ERROR_MORE_DATA;
+    std::memcpy(Data, Bytes.data(), Bytes.size());
+    return ERROR_SUCCESS;
+}
+
+LONG RegCloseKey(HKEY Key) {
+    if (!Key || Key == HKEY_LOCAL_MACHINE)
+        return ERROR_INVALID_HANDLE;
+    delete Key;
+    return ERROR_SUCCESS;
+}

@@ -1,0 +1,416 @@
+#include "RegistryFile.h"
+
+#include "CodePage.h"
+#include "FileReplace.h"
+
+namespace {
+
+constexpr int MaxLinkHops = 16;
+
+bool IsBlank(char C) {
+    return C == ' ' || C == '\t';
+}
+
+int HexDigit(char C) {
+    if (C >= '0' && C <= '9')
+        return C - '0';
+    if (C >= 'a' && C <= 'f')
+        return C - 'a' + 10;
+    if (C >= 'A' && C <= 'F')
+        return C - 'A' + 10;
+    return -1;
+}
+
+// Decodes escaped text from Pos up to an unescaped Terminator, which is
+// consumed. Raw bytes are UTF-8. Returns false when the terminator is missing
+// or an escape is broken.
+bool DecodeEscaped(std::string_view Text, size_t& Pos, char Terminator, std::u16string& Out) {
+    while (Pos < Text.size()) {
+        char C = Text[Pos];
+        if (C == Terminator) {
+            ++Pos;
+            return true;
+        }
+        if (C != '\\') {
+            size_t End = Pos;
+            while (End < Text.size() && Text[End] != '\\' && Text[End] != Terminator)
+                ++End;
+            Out += Utf8ToUtf16(Text.substr(Pos, End - Pos));
+            Pos = End;
+            continue;
+        }
+        if (++Pos >= Text.size())
+            return false;
+        C = Text[Pos++];
+        switch (C) {
+        case 'a':
+            Out += u'\a';
+            break;
+        case 'b':
+            Out += u'\b';
+            break;
+        case 't':
+            Out += u'\t';
+            break;
+        case 'n':
+            Out += u'\n';
+            break;
+        case 'v':
+            Out += u'\v';
+            break;
+        case 'f':
+            Out += u'\f';
+            break;
+        case 'r':
+            Out += u'\r';
+            break;
+        case 'e':
+            Out += u'\x1B';
+            break;
+        case 'x': {
+            unsigned Value = 0;
+            int Digits = 0;
+            while (Digits < 4 && Pos < Text.size() && HexDigit(Text[Pos]) >= 0) {
+                Value = Value * 16 + static_cast<unsigned>(HexDigit(Text[Pos++]));
+                ++Digits;
+            }
+            if (Digits == 0)
+                return false;
+            Out += static_cast<char16_t>(Value);
+            break;
+        }
+        default:
+            if (C >= '0' && C <= '7') {
+                unsigned Value = static_cast<unsigned>(C - '0');
+                for (int Digits = 1;
+                     Digits < 3 && Pos < Text.size() && Text[Pos] >= '0' && Text[Pos] <= '7';
+                     ++Digits)
+                    Value = Value * 8 + static_cast<unsigned>(Text[Pos++] - '0');
+                Out += static_cast<char16_t>(Value);
+            } else if (static_cast<unsigned char>(C) >= 0x80) {
+                --Pos; // an escaped raw byte stands for itself
+                size_t End = Pos + 1;
+                while (End < Text.size() && static_cast<unsigned char>(Text[End]) >= 0x80 &&
+                       static_cast<unsigned char>(Text[End]) < 0xC0)
+                    ++End;
+                Out += Utf8ToUtf16(Text.substr(Pos, End - Pos));
+                Pos = End;
+            } else {
+                Out += static_cast<char16_t>(C);
+            }
+        }
+    }
+    return false;
+}
+
+std::vector<std::u16string> SplitPath(const std::u16string& Name) {
+    std::vector<std::u16string> Parts;
+    size_t I = 0;
+    while (I <= Name.size()) {
+        size_t J = Name.find(u'\\', I);
+        if (J == std::u16string::npos)
+            J = Name.size();
+        if (J > I)
+            Parts.push_back(Name.substr(I, J - I));
+        I = J + 1;
+    }
+    return Parts;
+}
+
+bool DecodeHex(std::string_view Text, std::string& Bytes) {
+    size_t I = 0;
+    while (I < Text.size()) {
+        while (I < Text.size() && (IsBlank(Text[I]) || Text[I] == ','))
+            ++I;
+        if (I >= Text.size())
+            break;
+        int Hi = HexDigit(Text[I]);
+        int Lo = I + 1 < Text.size() ? HexDigit(Text[I + 1]) : -1;
+        if (Hi < 0 || Lo < 0)
+            return false;
+        Bytes += static_cast<char>(Hi * 16 + Lo);
+        I += 2;
+        if (I < Text.size() && Text[I] != ',' && !IsBlank(Text[I]))
+            return false;
+    }
+    return true;
+}
+
+std::u16string BytesToUtf16(std::string_view Bytes) {
+    std::u16string Out(Bytes.size() / 2, u'\0');
+    for (size_t I = 0; I < Out.size(); ++I)
+        Out[I] = static_cast<char16_t>(static_cast<unsigned char>(Bytes[2 * I]) |
+                                       static_cast<unsigned char>(Bytes[2 * I + 1]) << 8);
+    return Out;
+}
+
+// The lines of the text, one at a time, without their endings.
+class TLineReader {
+public:
+    explicit TLineReader(std::string_view Text) : Text(Text) {}
+    bool Next(std::string_view& Line, size_t& Start) {
+        if (Pos >= Text.size())
+            return false;
+        Start = Pos;
+        size_t End = Text.find('\n', Pos);
+        if (End == std::string_view::npos)
+            End = Text.size();
+        Line = Text.substr(Pos, End - Pos);
+        if (!Line.empty() && Line.back() == '\r')
+            Line.remove_suffix(1);
+        Pos = End + 1;
+        return true;
+    }
+    size_t Position() const { return Pos; }
+    void Seek(size_t NewPos) { Pos = NewPos; }
+
+private:
+    std::string_view Text;
+    size_t Pos = 0;
+};
+
+std::string_view SkipBlanks(std::string_view Line) {
+    while (!Line.empty() && IsBlank(Line.front()))
+        Line.remove_prefix(1);
+    return Line;
+}
+
+// Parses a value line into Value; false when it does not parse.
+bool ParseValueLine(std::string_view Line, TLineReader& Reader, TRegValueText& Value) {
+    size_t Pos = 0;
+    if (Line[0] == '@') {
+        Pos = 1;
+    } else {
+        Pos = 1;
+        if (!DecodeEscaped(Line, Pos, '"', Value.Name))
+            return false;
+    }
+    if (Pos >= Line.size() || Line[Pos] != '=')
+        return false;
+    std::string_view Data = Line.substr(Pos + 1);
+    auto TakeTypeNumber = [&](std::string_view Prefix) -> std::optional<DWORD> {
+        Data.remove_prefix(Prefix.size());
+        size_t Close = Data.find("):");
+        if (Close == std::string_view::npos || Close == 0 || Close > 8)
+            return std::nullopt;
+        DWORD Type = 0;
+        for (char C : Data.substr(0, Close)) {
+            if (HexDigit(C) < 0)
+                return std::nullopt;
+            Type = Type * 16 + static_cast<DWORD>(HexDigit(C));
+        }
+        Data.remove_prefix(Close + 2);
+        return Type;
+    };
+    bool Hex = false;
+    if (Data.starts_with("\"")) {
+        Value.Type = REG_SZ;
+    } else if (Data.starts_with("str:")) {
+        Value.Type = REG_SZ;
+        Data.remove_prefix(4);
+    } else if (Data.starts_with("str(")) {
+        std::optional<DWORD> Type = TakeTypeNumber("str(");
+        if (!Type)
+            return false;
+        Value.Type = *Type;
+    } else if (Data.starts_with("dword:")) {
+        Value.Type = REG_DWORD;
+        Data.remove_prefix(6);
+    } else if (Data.starts_with("hex:")) {
+        Value.Type = REG_BINARY;
+        Data.remove_prefix(4);
+        Hex = true;
+    } else if (Data.starts_with("hex(")) {
+        std::optional<DWORD> Type = TakeTypeNumber("hex(");
+        if (!Type)
+            return false;
+        Value.Type = *Type;
+        Hex = true;
+    } else {
+        return false;
+    }
+    Value.Data.assign(Data);
+    // A hex run goes on over the lines that the one before ends with '\'.
+    while (Hex && !Value.Data.empty() && Value.Data.back() == '\\') {
+        Value.Data.pop_back();
+        std::string_view Next;
+        size_t Start;
+        if (!Reader.Next(Next, Start))
+            break;
+        Value.Data += SkipBlanks(Next);
+    }
+    return true;
+}
+
+// How a header's path relates to the wanted one.
+struct THeaderMatch {
+    bool Parsed = false;
+    bool IsPrefix = false; // every component of the header matches the wanted path
+    size_t Length = 0;     // the header's component count
+};
+
+THeaderMatch MatchHeader(std::string_view Line, const std::vector<std::u16string>& Wanted) {
+    THeaderMatch Match;
+    size_t Pos = 1;
+    std::u16string Name;
+    if (!DecodeEscaped(Line, Pos, ']', Name))
+        return Match;
+    Match.Parsed = true;
+    std::vector<std::u16string> Parts = SplitPath(Name);
+    Match.Length = Parts.size();
+    if (Parts.size() > Wanted.size())
+        return Match;
+    for (size_t I = 0; I < Parts.size(); ++I)
+        if (!SameTextUtf16(Parts[I], Wanted[I]))
+            return Match;
+    Match.IsPrefix = true;
+    return Match;
+}
+
+std::optional<std::vector<std::u16string>> LinkTarget(const TRegValueText& Value) {
+    std::optional<TRegValueData> Data = DecodeRegValue(Value);
+    if (!Data)
+        return std::nullopt;
+    std::u16string Target = BytesToUtf16(Data->Bytes);
+    std::vector<std::u16string> Parts = SplitPath(Target);
+    if (Parts.size() < 2 || !SameTextUtf16(Parts[0], u"Registry") ||
+        !SameTextUtf16(Parts[1], u"Machine"))
+        return std::nullopt;
+    Parts.erase(Parts.begin(), Parts.begin() + 2);
+    return Parts;
+}
+
+} // namespace
+
+std::optional<TRegValueData> DecodeRegValue(const TRegValueText& Value) {
+    TRegValueData Data;
+    Data.Type = Value.Type;
+    std::string_view Text = Value.Data;
+    bool Hex = !Text.starts_with('"') && Value.Type != REG_DWORD;
+    if (Value.Type == REG_DWORD) {
+        if (Text.size() < 8)
+            return std::nullopt;
+        DWORD Number = 0;
+        for (char C : Text.substr(0, 8)) {
+            if (HexDigit(C) < 0)
+                return std::nullopt;
+            Number = Number * 16 + static_cast<DWORD>(HexDigit(C));
+        }
+        for (int I = 0; I < 4; ++I)
+            Data.Bytes += static_cast<char>(Number >> (8 * I) & 0xFF);
+        return Data;
+    }
+    if (!Hex) {
+        size_t Pos = 1;
+        if (!DecodeEscaped(Text, Pos, '"', Data.Text))
+            return std::nullopt;
+        return Data;
+    }
+    if (!DecodeHex(Text, Data.Bytes))
+        return std::nullopt;
+    if (Value.Type == REG_SZ || Value.Type == REG_EXPAND_SZ || Value.Type == REG_MULTI_SZ)
+        Data.Text = BytesToUtf16(Data.Bytes);
+    return Data;
+}
+
+TRegistryFile::TRegistryFile(std::string Content)
+    : Text(std::make_shared<const std::string>(std::move(Content))) {}
+
+std::optional<TRegistryFile> TRegistryFile::Load(const std::string& Path) {
+    std::optional<std::string> Content = ReadWholeFile(Path);
+    if (!Content)
+        return std::nullopt;
+    return FromText(std::move(*Content));
+}
+
+std::optional<TRegistryFile> TRegistryFile::FromText(std::string Content) {
+    TRegistryFile File(std::move(Content));
+    TLineReader Reader(*File.Text);
+    std::string_view Line;
+    size_t Start;
+    if (!Reader.Next(Line, Start) || Line != "WINE REGISTRY Version 2")
+        return std::nullopt;
+    while (Reader.Next(Line, Start)) {
+        Line = SkipBlanks(Line);
+        if (Line.starts_with('['))
+            break;
+        if (Line == "#arch=win64")
+            File.Win64 = true;
+    }
+    return File;
+}
+
+std::optional<std::vector<TRegValueText>>
+TRegistryFile::FindKey(std::vector<std::u16string> Path) const {
+    for (int Hop = 0; Hop <= MaxLinkHops; ++Hop) {
+        std::optional<std::vector<TRegValueText>> Found;
+        std::optional<std::vector<std::u16string>> Redirect;
+        size_t RedirectLength = 0;
+
+        TLineReader Reader(*Text);
+        std::string_view Line;
+        size_t Start;
+        bool Inside = false; // in the block of a header that prefixes Path
+        bool Exact = false;  // ... and names Path itself
+        bool IsLink = false;
+        size_t HeaderLength = 0;
+        std::vector<TRegValueText> Values;
+        auto EndBlock = [&] {
+            if (!Inside)
+                return;
+            if (IsLink) {
+                for (auto It = Values.rbegin(); It != Values.rend(); ++It) {
+                    if (SameTextUtf16(It->Name, u"SymbolicLinkValue")) {
+                        std::optional<std::vector<std::u16string>> Target = LinkTarget(*It);
+                        if (Target && (!Redirect || HeaderLength < RedirectLength)) {
+                            Redirect = Target;
+                            RedirectLength = HeaderLength;
+                        }
+                        break;
+                    }
+                }
+            }
+            if (Exact) {
+                if (!Found)
+                    Found.emplace();
+                for (TRegValueText& Value : Values)
+                    Found->push_back(std::move(Value));
+            }
+            Inside = Exact = IsLink = false;
+            Values.clear();
+        };
+        Reader.Next(Line, Start); // the header line
+        while (Reader.Next(Line, Start)) {
+            Line = SkipBlanks(Line);
+            if (Line.empty())
+                continue;
+            if (Line[0] == '[') {
+                EndBlock();
+                THeaderMatch Match = MatchHeader(Line, Path);
+                if (Match.Parsed && Match.IsPrefix) {
+                    Inside = true;
+                    Exact = Match.Length == Path.size();
+                    HeaderLength = Match.Length;
+                }
+                continue;
+            }
+            if (!Inside)
+                continue;
+            if (Line.starts_with("#link")) {
+                IsLink = true;
+            } else if (Line[0] == '"' || Line[0] == '@') {
+                TRegValueText Value;
+                if (ParseValueLine(Line, Reader, Value))
+                    Values.push_back(std::move(Value));
+            }
+        }
+        EndBlock();
+        if (!Redirect)
+            return Found;
+        std::vector<std::u16string> Next = std::move(*Redirect);
+        Next.insert(Next.end(), Path.begin() + static_cast<std::ptrdiff_t>(RedirectLength),
+                    Path.end());
+        Path = std::move(Next);
+    }
+    return std::nullopt;
+}

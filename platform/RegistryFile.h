@@ -1,0 +1,63 @@
+// Wine's registry file (system.reg for HKEY_LOCAL_MACHINE), read only.
+//
+// Key headers name a path from the root, components separated by an escaped
+// backslash; names match without regard to case; a repeated header adds to
+// the same key; a "#link" key redirects through its SymbolicLinkValue (at
+// most 16 hops). A line that does not parse is skipped. Values are kept as
+// text and decoded when asked for.
+#pragma once
+
+#include "WinTypes.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr DWORD REG_NONE = 0;
+constexpr DWORD REG_SZ = 1;
+constexpr DWORD REG_EXPAND_SZ = 2;
+constexpr DWORD REG_BINARY = 3;
+constexpr DWORD REG_DWORD = 4;
+constexpr DWORD REG_LINK = 6;
+constexpr DWORD REG_MULTI_SZ = 7;
+
+// One value line of a key: its name, its type and its data as written.
+struct TRegValueText {
+    std::u16string Name;
+    DWORD Type = REG_NONE;
+    std::string Data; // after the type prefix; hex runs joined across lines
+};
+
+// A value's decoded data: UTF-16 text for the string types, bytes otherwise.
+struct TRegValueData {
+    DWORD Type = REG_NONE;
+    std::u16string Text;
+    std::string Bytes;
+};
+
+// Decodes a value's data; nothing when it is broken (an unterminated string, a
+// bad escape, a bad hex run).
+std::optional<TRegValueData> DecodeRegValue(const TRegValueText& Value);
+
+class TRegistryFile {
+public:
+    // Nothing when the file is absent, unreadable, or its first line is not
+    // "WINE REGISTRY Version 2".
+    static std::optional<TRegistryFile> Load(const std::string& Path);
+    static std::optional<TRegistryFile> FromText(std::string Text);
+
+    // True for a #arch=win64 prefix.
+    bool Is64Bit() const { return Win64; }
+
+    // The values of the key at Path (components from the root), links
+    // followed; nothing when the key does not exist.
+    std::optional<std::vector<TRegValueText>> FindKey(std::vector<std::u16string> Path) const;
+
+private:
+    explicit TRegistryFile(std::string Text);
+
+    std::shared_ptr<const std::string> Text;
+    bool Win64 = false;
+};

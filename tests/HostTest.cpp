@@ -1,0 +1,187 @@
+#include "CodePage.h"
+#include "HostProduct.h"
+#include "IniFiles.h"
+#include "Registry.h"
+#include "TestSupport.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+const std::string RegHeader = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n";
+
+class Host : public testing::Test {
+protected:
+    void SetUp() override {
+        HostServerPath.clear();
+        std::filesystem::create_directories(Prefix.DriveC() + "/Host");
+    }
+    void TearDown() override { HostServerPath.clear(); }
+
+    void RegisterHost(const std::string& ServerPathData) {
+        WriteBytes(Prefix.SystemReg(), RegHeader +
+                                           "#arch=win32\n\n[Software\\\\Korvane\\\\OBRX4]\n"
+                                           "\"ServerPath\"=" +
+                                           ServerPathData + "\n");
+    }
+    std::string IniPath() const { return Prefix.DriveC() + "/Host/Parmolet.ini"; }
+
+    TTempPrefix Prefix;
+};
+
+TEST_F(Host, InstalledWhenTheKeyHasAServerPath) {
+    RegisterHost("\"C:\\\\Host\"");
+    EXPECT_TRUE(HostInstalled());
+    EXPECT_EQ(HostServerPath, "C:\\Host");
+    EXPECT_EQ(HostConfigFileName(), "C:\\Host\\Parmolet.ini");
+}
+
+TEST_F(Host, TrailingSeparatorIsJoinedAsItIs) {
+    RegisterHost("\"C:\\\\Host\\\\\"");
+    ASSERT_TRUE(HostInstalled());
+    EXPECT_EQ(HostConfigFileName(), "C:\\Host\\\\Parmolet.ini");
+    WriteBytes(IniPath(), "[System]\r\nCD_Version=5\r\n");
+    EXPECT_TRUE(HostVersionSupported());
+}
+
+TEST_F(Host, NotInstalledWithoutKeyOrServerPath) {
+    EXPECT_FALSE(HostInstalled());
+    EXPECT_EQ(HostServerPath, "");
+    RegisterHost("\"\"");
+    EXPECT_FALSE(HostInstalled());
+    WriteBytes(Prefix.SystemReg(), RegHeader + "[Software\\\\Korvane\\\\OBRX4]\n\"Other\"=\"x\"\n");
+    EXPECT_FALSE(HostInstalled());
+}
+
+TEST_F(Host, ReadOnlyRegistryStillFindsTheHost) {
+    RegisterHost("\"C:\\\\Host\"");
+    chmod(Prefix.SystemReg().c_str(), 0444);
+    EXPECT_TRUE(HostInstalled());
+    chmod(Prefix.SystemReg().c_str(), 0000);
+    // Root may still read a file without permission bits; only a user cannot.
+    if (geteuid() != 0) {
+        EXPECT_FALSE(HostInstalled());
+    }
+}
+
+TEST_F(Host, ServerPathOfAnotherTypeRaises) {
+    RegisterHost("dword:00000005");
+    EXPECT_THROW(HostInstalled(), ERegistryException);
+}
+
+TEST_F(Host, VersionGate) {
+    RegisterHost("\"C:\\\\Host\"");
+    ASSERT_TRUE(HostInstalled());
+    EXPECT_FALSE(HostVersionSupported()) << "no file";
+    struct TCase {
+        const char* Line;
+        bool Supported;
+    };
+    for (TCase Case :
+         {TCase{"CD_Version=5", true}, TCase{"CD_Version=5.0", true}, TCase{"CD_Version=5.1", true},
+          TCase{"CD_Version=6", true}, TCase{"CD_Version=10", true}, TCase{"CD_Version=12.1", true},
+          TCase{"CD_Version=05", true}, TCase{"CD_Version=4", false},
+          TCase{"CD_Version=4.9", false}, TCase{"CD_Version=", false}, TCase{"CD_Version=0", false},
+          TCase{"CD_Version=v6", true}, TCase{"CD_Version=A", true}, TCase{"Other=9", false}}) {
+        WriteBytes(IniPath(), std::string("[System]\r\n") + Case.Line + "\r\n");
+        EXPECT_EQ(HostVersionSupported(), Case.Supported) << Case.Line;
+    }
+}
+
+TEST_F(Host, ProtocolReadAndChange) {
+    RegisterHost("\"C:\\\\Host\"");
+    ASSERT_TRUE(HostInstalled());
+    const std::string Before = "[System]\r\nCD_Version=5\r\n\r\n[Freshlane]\r\nServer=upgrade."
+                               "example\r\n\r\n[Z]\r\nq=1\r\n";
+    WriteBytes(IniPath(), Before);
+    EXPECT_EQ(ReadStoredProtocol(), "ftp");
+    StoreProtocol("http");
+    EXPECT_EQ(ReadBytes(IniPath()), "[System]\r\nCD_Version=5\r\n\r\n[Freshlane]\r\n"
+                                    "Server=upgrade.example\r\nProtocol=http\r\n"
+                                    "InitDir=korvane/oBRX\r\n\r\n[Z]\r\nq=1\r\n");
+    EXPECT_EQ(ReadStoredProtocol(), "http");
+    StoreProtocol("ftp");
+    EXPECT_EQ(ReadBytes(IniPath()), Before);
+    StoreProtocol("ftp");
+    EXPECT_EQ(ReadBytes(IniPath()), Before);
+}
+
+TEST_F(Host, ChangeToHttpCreatesTheSection) {
+    RegisterHost("\"C:\\\\Host\"");
+    ASSERT_TRUE(HostInstalled());
+    WriteBytes(IniPath(), "[System]\r\nCD_Version=5\r\n");
+    StoreProtocol("http");
+    EXPECT_EQ(ReadBytes(IniPath()), "[System]\r\nCD_Version=5\r\n[Freshlane]\r\nProtocol=http\r\n"
+                                    "InitDir=korvane/oBRX\r\n");
+}
+
+TEST_F(Host, FailedWriteStopsBeforeInitDir) {
+    RegisterHost("\"C:\\\\Host\"");
+    ASSERT_TRUE(HostInstalled());
+    WriteBytes(IniPath(), "[System]\r\nCD_Version=5\r\n");
+    chmod(IniPath().c_str(), 0444);
+    try {
+        StoreProtocol("http");
+        FAIL() << "no exception";
+    } catch (const EIniFileException& E) {
+        EXPECT_EQ(E.GetMessage(), "Unable to write to C:\\Host\\Parmolet.ini");
+    }
+    EXPECT_EQ(ReadBytes(IniPath()), "[System]\r\nCD_Version=5\r\n");
+    EXPECT_NO_THROW(StoreProtocol("ftp")) << "deleting absent keys writes nothing";
+}
+
+TEST_F(Host, StoredValuesOtherThanFtpMeanHttp) {
+    RegisterHost("\"C:\\\\Host\"");
+    ASSERT_TRUE(HostInstalled());
+    WriteBytes(IniPath(), "[Freshlane]\r\nProtocol=\r\n");
+    EXPECT_EQ(ReadStoredProtocol(), "");
+    WriteBytes(IniPath(), "[Freshlane]\r\nProtocol=FTP\r\nInitDir=x\r\n");
+    EXPECT_EQ(ReadStoredProtocol(), "FTP");
+    StoreProtocol("ftp");
+    EXPECT_EQ(ReadBytes(IniPath()), "[Freshlane]\r\n");
+}
+
+// Real registry files from Wine prefixes, with the host key added in the
+// view a 32-bit program has of each.
+TEST(HostSamples, HostKeyIsFoundAmongRealKeys) {
+    std::filesystem::path Folder =
+        std::filesystem::path(FLP_SOURCE_DIR) / ".." / "shared" / "samples" / "reg";
+    if (!std::filesystem::is_directory(Folder))
+        GTEST_SKIP() << "no samples at " << Folder;
+    for (const auto& Entry : std::filesystem::directory_iterator(Folder)) {
+        SCOPED_TRACE(Entry.path().filename().string());
+        TTempPrefix Prefix;
+        std::string Text = ReadBytes(Entry.path().string());
+        bool Win64 = Text.find("\n#arch=win64") != std::string::npos;
+        std::string Key = Win64 ? "[Software\\\\Wow6432Node\\\\Korvane\\\\OBRX4] 1660365260\n"
+                                : "[Software\\\\Korvane\\\\OBRX4] 1660365260\n";
+        size_t Middle = Text.find("\n[", Text.size() / 2) + 1;
+        Text.insert(Middle,
+                    Key + "#time=1d8a\n\"ServerPath\"=\"C:\\\\Program Files\\\\Halvora\"\n\n");
+        WriteBytes(Prefix.SystemReg(), Text);
+        HostServerPath.clear();
+        EXPECT_TRUE(HostInstalled());
+        EXPECT_EQ(HostServerPath, "C:\\Program Files\\Halvora");
+        HostServerPath.clear();
+    }
+}
+
+TEST(HostSamples, CjkValueNamesReadInTheirCodePage) {
+    std::filesystem::path File = std::filesystem::path(FLP_SOURCE_DIR) / ".." / "shared" /
+                                 "samples" / "reg" /
+                                 "wszqkzqk_wszqkzqk-deepin-wine-tim-arch_system.reg";
+    if (!std::filesystem::exists(File))
+        GTEST_SKIP() << "no sample at " << File;
+    TTempPrefix Prefix;
+    std::filesystem::copy_file(File, Prefix.SystemReg());
+    SetAnsiCodePage(936);
+    TRegistry Registry(KEY_READ);
+    ASSERT_TRUE(Registry.OpenKey("\\Software\\Microsoft\\Windows\\CurrentVersion\\Fonts", false));
+    EXPECT_EQ(Registry.ReadString("\xCB\xCE\xCC\xE5 (TrueType)"),
+              "Z:\\usr\\share\\fonts\\TTF\\SIMSUN.ttf");
+    SetAnsiCodePage(1252);
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+#include "Registry.h"
+#include "CodePage.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+const std::string Header = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n";
+
+std::string Win32(const std::string& Body) {
+    return Header + "#arch=win32\n\n" + Body;
+}
+std::string Win64(const std::string& Body) {
+    return Header + "#arch=win64\n\n" + Body;
+}
+
+struct TValueCase {
+    const char* Name;
+    std::string Data; // what follows "ServerPath"=
+    std::string Expected;
+};
+
+class RegistryString : public testing::TestWithParam<TValueCase> {};
+
+TEST_P(RegistryString, ReadsTheValueAsAnsiText) {
+    SetAnsiCodePage(1252);
+    TTempPrefix Prefix;
+    WriteBytes(Prefix.SystemReg(), Win32("[Software\\\\Korvane\\\\OBRX4] 1660365260\n#time=1d8\n"
+                                         "\"ServerPath\"=" +
+                                         GetParam().Data + "\n"));
+    TRegistry Registry;
+    ASSERT_TRUE(Registry.OpenKey("\\Software\\Korvane\\OBRX4", false));
+    EXPECT_EQ(Registry.ReadString("ServerPath"), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegistryString,
+    testing::Values(
+        TValueCase{"Plain", "\"C:\\\\Program Files\\\\Halvora\"", "C:\\Program Files\\Halvora"},
+        TValueCase{"StrPrefix", "str:\"C:\\\\Host\"", "C:\\Host"},
+        TValueCase{"ExpandKeptUnexpanded", "str(2):\"%ProgramFiles%\\\\Host\"",
+                   "%ProgramFiles%\\Host"},
+        TValueCase{"Quote", "\"a\\\"b\"", "a\"b"},
+        TValueCase{"HexEscape", "\"caf\\x00e9a\"",
+                   "caf\xE9"
+                   "a"},
+        TValueCase{"ShortHexEscape", "\"\\xe9!\"", "\xE9!"},
+        TValueCase{"Octal", "\"a\\101\\0b\"", "aA"},
+        TValueCase{"ControlEscapes", "\"\\t\\e\\q\"", "\t\x1Bq"},
+        TValueCase{"SurrogatePairIsOneCharacter", "\"\\xd83d\\xde00.\"", "?."},
+        TValueCase{"NoAnsiForm", "\"\\x4e2d\"", "?"},
+        TValueCase{"RawUtf8", "\"C:\\\\H\xC3\xA9te\"", "C:\\H\xE9te"},
+        TValueCase{"Empty", "\"\"", ""},
+        TValueCase{"HexTypeOneIsAString", "hex(1):41,00,42,00,00,00", "AB"},
+        TValueCase{"ExpandAsHexOverLines", "hex(2):43,00,3a,00,\\\n  5c,00,48,00,00,00", "C:\\H"}),
+    [](const testing::TestParamInfo<TValueCase>& Info) { return Info.param.Name; });
+
+struct TErrorCase {
+    const char* Name;
+    std::string Data;
+    std::string Message;
+};
+
+class RegistryError : public testing::TestWithParam<TErrorCase> {};
+
+TEST_P(RegistryError, RaisesNamingTheValue) {
+    TTempPrefix Prefix;
+    WriteBytes(Prefix.SystemReg(),
+               Win32("[Software\\\\Korvane\\\\OBRX4]\n\"ServerPath\"=" + GetParam().Data + "\n"));
+    TRegistry Registry;
+    ASSERT_TRUE(Registry.OpenKey("Software\\Korvane\\OBRX4", false));
+    try {
+        Registry.ReadString("ServerPath");
+        FAIL() << "no exception";
+    } catch (const ERegistryException& E) {
+        EXPECT_EQ(E.GetMessage(), GetParam().Message);
+        EXPECT_EQ(E.GetClassName(), "ERegistryException");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegistryError,
+    testing::Values(
+        TErrorCase{"Dword", "dword:0000000a", "Invalid data type for 'ServerPath'"},
+        TErrorCase{"Binary", "hex:01,02", "Invalid data type for 'ServerPath'"},
+        TErrorCase{"MultiString", "str(7):\"a\\0b\\0\"", "Invalid data type for 'ServerPath'"},
+        TErrorCase{"OtherHexType", "hex(b):01,00,00,00,00,00,00,00",
+                   "Invalid data type for 'ServerPath'"},
+        TErrorCase{"UnterminatedString", "\"C:\\\\Host", "Failed to get data for 'ServerPath'"},
+        TErrorCase{"BrokenHexEscape", "\"a\\xg\"", "Failed to get data for 'ServerPath'"},
+        TErrorCase{"BrokenHexRun", "hex(1):4g,00", "Failed to get data for 'ServerPath'"}),
+    [](const testing::TestParamInfo<TErrorCase>& Info) { return Info.param.Name; });
+
+TEST(Registry, NamesMatchWithoutRegardToCaseAndTheLastValueWins) {
+    TTempPrefix Prefix;
+    WriteBytes(Prefix.SystemReg(),
+               Win32("[Software\\\\KORVANE\\\\obrx4]\n\"SERVERPATH\"=\"first\"\n"
+                     "[Software\\\\Other]\n\"ServerPath\"=\"other\"\n"
+                     "[software\\\\korvane\\\\OBRX4]\n\"serverpath\"=\"last\"\n@=\"default\"\n"));
+    TRegistry Registry;
+    ASSERT_TRUE(Registry.OpenKey("\\Software\\Korvane\\OBRX4", false));
+    EXPECT_EQ(Registry.ReadString("ServerPath"), "last");
+    EXPECT_EQ(Registry.ReadString(""), "default");
+    EXPECT_EQ(Registry.ReadString("Missing"), "");
+}
+
+TEST(Registry, MissingKeyPrefixOrBadHeaderDoesNotOpen) {
+    TTempPrefix Prefix;
+    TRegistry Registry;
+    EXPECT_FALSE(Registry.OpenKey("\\Software\\Korvane\\OBRX4", false));
+    WriteBytes(Prefix.SystemReg(), "WINE REGISTRY Version 3\n[Software\\\\Korvane\\\\OBRX4]\n");
+    EXPECT_FALSE(Registry.OpenKey("\\Software\\Korvane\\OBRX4", false));
+    WriteBytes(Prefix.SystemReg(), Win32("[Software\\\\Korvane]\n"));
+    EXPECT_FALSE(Registry.OpenKey("\\Software\\Korvane\\OBRX4", true));
+    EXPECT_TRUE(Registry.OpenKey("\\Software\\Korvane", false));
+    TScopedEnv NoPrefix("WINEPREFIX", Prefix.GetDir().File("none"));
+    EXPECT_FALSE(Registry.OpenKey("\\Software\\Korvane", false));
+}
+
+TEST(Registry, Win64PrefixShowsTheWow6432NodeView) {
+    TTempPrefix Prefix;
+    WriteBytes(Prefix.SystemReg(),
+               Win64("[Software\\\\Korvane\\\\OBRX4]\n\"ServerPath\"=\"64-bit\"\n"
+                     "[Software\\\\Wow6432Node\\\\Korvane\\\\OBRX4]\n\"ServerPath\"=\"32-bit\"\n"));
+    TRegistry Registry;
+    ASSERT_TRUE(Registry.OpenKey("\\Software\\Korvane\\OBRX4", false));
+    EXPECT_EQ(Registry.ReadString("ServerPath"), "32-bit");
+    WriteBytes(Prefix.SystemReg(),
+               Win64("[Software\\\\Korvane\\\\OBRX4]\n\"ServerPath\"=\"64-bit\"\n"));
+    EXPECT_FALSE(Registry.OpenKey("\\Software\\Korvane\\OBRX4", false));
+    WriteBytes(Prefix.SystemReg(),
+               Win32("[Software\\\\Korvane\\\\OBRX4]\n\"ServerPath\"=\"32-bit prefix\"\n"));
+    ASSERT_TRUE(Registry.OpenKey("\\Software\\Korvane\\OBRX4", false));
+    EXPECT_EQ(Registry.ReadString("ServerPath"), "32-bit prefix");
+}
+
+TEST(Registry, LinkKeyRedirects) {
+    TTempPrefix Prefix;
+    // "\Registry\Machine\Software\Vendors\Korvane" in UTF-16LE.
+    std::string Link;
+    for (char C : std::string("\\REGISTRY\\Machine\\Software\\Vendors\\Korvane")) {
+        char Hex[8];
+        std::snprintf(Hex, sizeof Hex, "%02x,00,", static_cast<unsigned char>(C));
+        Link += Hex;
+    }
+    Link.pop_back();
+    WriteBytes(Prefix.SystemReg(),
+               Win64("[Software\\\\Wow6432Node\\\\Korvane] 1\n#link\n"
+                     "\"SymbolicLinkValue\"=hex(6):" +
+                     Link.substr(0, 30) + "\\\n  " + Link.substr(30) +
+                     "\n\n[Software\\\\Vendors\\\\Korvane\\\\OBRX4]\n\"ServerPath\"=\"linked\"\n"));
+    TRegistry Registry;
+    ASSERT_TRUE(Registry.OpenKey("\\Software\\Korvane\\OBRX4", false));
+    EXPECT_EQ(Registry.ReadString("ServerPath"), "linked");
+}
+
+TEST(Registry, LinkLoopEndsAsAMissingKey) {
+    TTempPrefix Prefix;
+    std::string Self;
+    for (char C : std::string("\\Registry\\Machine\\A")) {
+        char Hex[8];
+        std::snprintf(Hex, sizeof Hex, "%02x,00,", static_cast<unsigned char>(C));
+        Self += Hex;
+    }
+    Self.pop_back();
+    WriteBytes(Prefix.SystemReg(),
+               Win32("[A]\n#link\n\"SymbolicLinkValue\"=hex(6):" + Self + "\n"));
+    TRegistry Registry;
+    EXPECT_FALSE(Registry.OpenKey("A\\B", false));
+}
+
+TEST(Registry, FullAccessNeedsAWritableFileAndReadAccessDoesNot) {
+    TTempPrefix Prefix;
+    WriteBytes(Prefix.SystemReg(), Win32("[Software\\\\Korvane\\\\OBRX4]\n\"ServerPath\"=\"x\"\n"));
+    chmod(Prefix.SystemReg().c_str(), 0444);
+    TRegistry Full;
+    EXPECT_EQ(Full.GetAccess(), KEY_ALL_ACCESS);
+    EXPECT_FALSE(Full.OpenKey("\\Software\\Korvane\\OBRX4", false));
+    TRegistry Read(KEY_READ);
+    ASSERT_TRUE(Read.OpenKey("\\Software\\Korvane\\OBRX4", false));
+    EXPECT_EQ(Read.ReadString("ServerPath"), "x");
+}
+
+TEST(Registry, UnparsableLinesAreSkipped) {
+    TTempPrefix Prefix;
+    WriteBytes(
+        Prefix.SystemReg(),
+        Win32("garbage\r\n[Software\\\\Korvane\\\\OBRX4\r\n[Software\\\\Korvane\\\\OBRX4]\r\n"
+              "\"ServerPath\r\n\"ServerPath\"=weird:1\r\n  \"ServerPath\"=\"ok\"\r\n"
+              "\"Other\"\r\n"));
+    TRegistry Registry;
+    ASSERT_TRUE(Registry.OpenKey("Software\\Korvane\\OBRX4", false));
+    EXPECT_EQ(Registry.ReadString("ServerPath"), "ok");
+}
+
+} // namespace
