@@ -1,0 +1,6 @@
+#include "Startup.h"
+#include "TopLevel.h"
+
+int main() {
+    return RunProgram(ProgramMain);
+}

@@ -1,0 +1,88 @@
+#include "Controls.h"
+
+#include "AnsiText.h"
+#include "Forms.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+void ApplyFont(QWidget* Widget, const TFontDesign& Font) {
+    QFont F(ToQString(Font.Name));
+    F.setStyleHint(QFont::SansSerif);
+    if (Font.Height < 0)
+        F.setPixelSize(-Font.Height);
+    Widget->setFont(F);
+}
+
+namespace {
+
+void ApplyGeometry(QWidget* Widget, const TControlDesign& Design) {
+    Widget->setGeometry(Design.Left, Design.Top, Design.Width, Design.Height);
+}
+
+} // namespace
+
+TButton::TButton(TForm* Owner) : Owner(Owner), Widget(new QPushButton(Owner->GetWidget())) {
+    QObject::connect(Widget, &QPushButton::clicked, [this] { Click(); });
+    Owner->AddControl(this);
+}
+
+void TButton::ApplyDesign(const TControlDesign& Design) {
+    ApplyGeometry(Widget, Design);
+    SetCaption(Design.Text);
+    TabOrder = Design.TabOrder;
+    Widget->setDefault(Design.Default);
+    if (Design.Default)
+        Owner->SetDefaultButton(this);
+    if (!Design.ParentFont)
+        ApplyFont(Widget, Design.Font);
+}
+
+std::string TButton::GetCaption() const {
+    return FromQString(Widget->text());
+}
+
+void TButton::SetCaption(const std::string& Value) {
+    Widget->setText(ToQString(Value));
+}
+
+bool TButton::GetDefault() const {
+    return Widget->isDefault();
+}
+
+QWidget* TButton::GetControlWidget() const {
+    return Widget;
+}
+
+void TButton::Click() {
+    if (OnClick)
+        Application->Dispatch([this] { OnClick(this); });
+}
+
+TEdit::TEdit(TForm* Owner) : Widget(new QLineEdit(Owner->GetWidget())) {
+    Owner->AddControl(this);
+}
+
+void TEdit::ApplyDesign(const TControlDesign& Design) {
+    ApplyGeometry(Widget, Design);
+    Widget->setFrame(Design.BorderStyle != bsNone);
+    Widget->setReadOnly(Design.ReadOnly);
+    TabOrder = Design.TabOrder;
+    if (!Design.ParentFont)
+        ApplyFont(Widget, Design.Font);
+    SetText(Design.Text);
+}
+
+QWidget* TEdit::GetControlWidget() const {
+    return Widget;
+}
+
+std::string TEdit::GetText() const {
+    return FromQString(Widget->text());
+}
+
+void TEdit::SetText(const std::string& Value) {
+    Widget->setText(ToQString(Value));
+    // Show the text from its start, as a label would.
+    Widget->setCursorPosition(0);
+}

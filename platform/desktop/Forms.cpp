@@ -1,0 +1,204 @@
+#include "Forms.h"
+
+#include "AnsiText.h"
+#include "Display.h"
+#include "MessageBoxes.h"
+#include "SysUtils.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QWidget>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+// The window behind a TForm: Enter presses the default button, and closing
+// the main form ends the application.
+class TFormWidget : public QWidget {
+public:
+    explicit TFormWidget(TForm* Form) : Form(Form) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override {
+        bool Enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
+        TButton* Default = Form->GetDefaultButton();
+        if (Enter && Default && Default->GetWidget()->isEnabled()) {
+            Default->Click();
+            return;
+        }
+        QWidget::keyPressEvent(Event);
+    }
+
+    void closeEvent(QCloseEvent* Event) override {
+        QWidget::closeEvent(Event);
+        if (Application->GetMainForm() == Form)
+            Application->Terminate();
+    }
+
+private:
+    TForm* Form;
+};
+
+TApplication* Application = nullptr;
+
+namespace {
+
+TApplication TheApplication;
+
+} // namespace
+
+std::string ErrorBoxText(const std::string& Message) {
+    if (!Message.empty() && static_cast<unsigned char>(Message.back()) > '.')
+        return Message + ".";
+    return Message;
+}
+
+TForm::TForm() : Widget(new TFormWidget(this)) {}
+
+TForm::~TForm() {
+    Controls.clear();
+    delete Widget;
+}
+
+QWidget* TForm::GetWidget() const {
+    return Widget;
+}
+
+void TForm::ApplyDesign(const TFormDesign& Design) {
+    Widget->setWindowTitle(ToQString(Design.Caption));
+    Qt::WindowFlags Flags = Qt::Window;
+    if (Design.BorderStyle == bsDialog)
+        Flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                Qt::MSWindowsFixedSizeDialogHint;
+    if (Design.FormStyle == fsStayOnTop)
+        Flags |= Qt::WindowStaysOnTopHint;
+    Widget->setWindowFlags(Flags);
+    if (Design.BorderStyle == bsDialog)
+        Widget->setFixedSize(Design.ClientWidth, Design.ClientHeight);
+    else
+        Widget->resize(Design.ClientWidth, Design.ClientHeight);
+    Position = Design.Position;
+    if (Position == poDesigned)
+        Widget->move(Design.Left, Design.Top);
+    Widget->setBackgroundRole(Design.Color == clBtnFace ? QPalette::Button : QPalette::Base);
+    Widget->setAutoFillBackground(true);
+    ApplyFont(Widget, Design.Font);
+}
+
+std::string TForm::GetCaption() const {
+    return FromQString(Widget->windowTitle());
+}
+
+void TForm::DoCreate() {
+    OrderTabs();
+    if (OnCreate)
+        Application->Dispatch([this] { OnCreate(this); });
+}
+
+void TForm::Show() {
+    Widget->show();
+    if (Position == poScreenCenter)
+        CenterOnScreen(Widget);
+    if (!Controls.empty())
+        Controls.front()->GetControlWidget()->setFocus(Qt::ActiveWindowFocusReason);
+    Widget->activateWindow();
+    Widget->raise();
+}
+
+void TForm::Close() {
+    Widget->close();
+}
+
+bool TForm::GetVisible() const {
+    return Widget->isVisible();
+}
+
+void TForm::AddControl(TWinControl* Control) {
+    Controls.emplace_back(Control);
+}
+
+void TForm::OrderTabs() {
+    std::stable_sort(Controls.begin(), Controls.end(), [](const auto& A, const auto& B) {
+        return A->GetTabOrder() < B->GetTabOrder();
+    });
+    for (size_t I = 1; I < Controls.size(); ++I)
+        QWidget::setTabOrder(Controls[I - 1]->GetControlWidget(), Controls[I]->GetControlWidget());
+}
+
+struct TApplication::TQtState {
+    int Argc = 1;
+    char Name[16] = "flprotocol";
+    char* Argv[2] = {Name, nullptr};
+    std::unique_ptr<QApplication> App;
+};
+
+TApplication::TApplication() : Qt(std::make_unique<TQtState>()) {
+    Application = this;
+}
+
+TApplication::~TApplication() = default;
+
+void TApplication::Initialize() {
+    if (Qt->App)
+        return;
+    if (!DisplayReachable()) {
+        std::fputs("flprotocol needs a graphical display, but neither an X display (DISPLAY) "
+                   "nor a Wayland display (WAYLAND_DISPLAY) can be reached.\n",
+                   stderr);
+        std::exit(1);
+    }
+    Qt->App = std::make_unique<QApplication>(Qt->Argc, Qt->Argv);
+    QApplication::setApplicationName("flprotocol");
+    QApplication::setApplicationVersion("1.0.0.0");
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void TApplication::AdoptForm(std::unique_ptr<TForm> Form) {
+    TForm* Created = Form.get();
+    Forms.push_back(std::move(Form));
+    if (!MainForm)
+        MainForm = Created;
+    Created->DoCreate();
+}
+
+void TApplication::Run() {
+    if (!MainForm || Terminated)
+        return;
+    MainForm->Show();
+    Running = true;
+    QApplication::exec();
+    Running = false;
+}
+
+void TApplication::Terminate() {
+    Terminated = true;
+    if (Running)
+        QCoreApplication::exit(0);
+}
+
+void TApplication::Dispatch(const std::function<void()>& Handler) {
+    try {
+        Handler();
+    } catch (const std::exception& E) {
+        HandleException(E);
+    } catch (...) {
+        HandleException(Exception("Unknown exception"));
+    }
+}
+
+void TApplication::HandleException(const std::exception& E) {
+    const auto* Known = dynamic_cast<const Exception*>(&E);
+    std::string Message = Known ? Known->GetMessage() : E.what();
+    TScreenCenteredBox Box(QMessageBox::Critical, Title, ErrorBoxText(Message));
+    Box.addButton("OK", QMessageBox::AcceptRole);
+    Box.exec();
+}
+
+void TApplication::Finalize() {
+    Forms.clear();
+    MainForm = nullptr;
+    Qt->App.reset();
+}

@@ -1,0 +1,112 @@
+// TForm, a top-level window, and TApplication, the application object that
+// owns the forms and runs the message loop.
+//
+// Event handlers never let an exception into Qt's event loop: each runs
+// inside a try block, and what escapes goes to Application->HandleException,
+// which shows the error box and lets the loop go on.
+#pragma once
+
+#include "Controls.h"
+#include "Design.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QWidget;
+class TFormWidget;
+
+class TForm : public TObject {
+public:
+    TForm();
+    ~TForm() override;
+    TForm(const TForm&) = delete;
+    TForm& operator=(const TForm&) = delete;
+
+    void ApplyDesign(const TFormDesign& Design);
+    std::string GetCaption() const;
+    void SetOnCreate(TNotifyEvent Handler) { OnCreate = std::move(Handler); }
+    // Runs OnCreate; the application object calls it once the form is built.
+    void DoCreate();
+
+    // Shows the window (centred on the screen for poScreenCenter) with the
+    // first control in tab order focused.
+    void Show();
+    // Closes the window; closing the main form ends the application.
+    void Close();
+    bool GetVisible() const;
+
+    // The button that Enter presses, wherever the focus is in the form.
+    TButton* GetDefaultButton() const { return DefaultButton; }
+    void SetDefaultButton(TButton* Button) { DefaultButton = Button; }
+
+    QWidget* GetWidget() const;
+    // Takes ownership of a control built on this form.
+    void AddControl(TWinControl* Control);
+
+private:
+    void OrderTabs();
+
+    TFormWidget* Widget;
+    TPosition Position = poDesigned;
+    TButton* DefaultButton = nullptr;
+    std::vector<std::unique_ptr<TWinControl>> Controls; // in tab order once created
+    TNotifyEvent OnCreate;
+};
+
+class TApplication {
+public:
+    TApplication();
+    ~TApplication();
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    // Makes the application object ready. Without a reachable display (and no
+    // Qt platform forced through QT_QPA_PLATFORM) it says so on standard error
+    // and ends the process with exit code 1.
+    void Initialize();
+    const std::string& GetTitle() const { return Title; }
+    void SetTitle(const std::string& Value) { Title = Value; }
+
+    // Builds a form of class T, which the application object owns, runs its
+    // OnCreate, and stores it in Reference. The first form created is the main form.
+    template <typename T> void CreateForm(T*& Reference) {
+        auto Form = std::make_unique<T>();
+        Reference = Form.get();
+        AdoptForm(std::move(Form));
+    }
+    TForm* GetMainForm() const { return MainForm; }
+
+    // With no main form returns at once; otherwise shows it and dispatches
+    // events until the application is told to end.
+    void Run();
+    void Terminate();
+    bool GetTerminated() const { return Terminated; }
+
+    // Runs an event handler; an exception that escapes goes to HandleException.
+    void Dispatch(const std::function<void()>& Handler);
+    // The error box: caption the title, the message with a final period added
+    // when its last character sorts after '.', an error icon.
+    void HandleException(const std::exception& E);
+
+    // Destroys the forms and the application's Qt state.
+    void Finalize();
+
+private:
+    void AdoptForm(std::unique_ptr<TForm> Form);
+
+    std::string Title;
+    TForm* MainForm = nullptr;
+    std::vector<std::unique_ptr<TForm>> Forms;
+    bool Running = false;
+    bool Terminated = false;
+    struct TQtState;
+    std::unique_ptr<TQtState> Qt;
+};
+
+extern TApplication* Application;
+
+// The text of an error box: the message, ended with a period when its last
+// character sorts after '.' in ordinal order.
+std::string ErrorBoxText(const std::string& Message);

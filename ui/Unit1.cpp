@@ -1,0 +1,56 @@
+#include "Unit1.h"
+
+#include "Dialogs.h"
+#include "HostProduct.h"
+#include "Unit1Design.h"
+
+TFormChangeProtocol* FormChangeProtocol = nullptr;
+
+TFormChangeProtocol::TFormChangeProtocol()
+    : Button1(new TButton(this)), Edit1(new TEdit(this)), Edit2(new TEdit(this)) {
+    const TFormChangeProtocolDesign& Design = FormChangeProtocolDesign;
+    ApplyDesign(Design.Form);
+    Button1->ApplyDesign(Design.Button1);
+    Edit1->ApplyDesign(Design.Edit1);
+    Edit2->ApplyDesign(Design.Edit2);
+    SetOnCreate([this](TObject* Sender) { FormCreate(Sender); });
+    Button1->SetOnClick([this](TObject* Sender) { Button1Click(Sender); });
+}
+
+void TFormChangeProtocol::FormCreate(TObject*) {
+    std::string Protocol;
+    ReadProtocol(Protocol);
+}
+
+void TFormChangeProtocol::ReadProtocol(std::string& Value) {
+    Value = ReadStoredProtocol();
+    ShowProtocol(Value);
+}
+
+void TFormChangeProtocol::ShowProtocol(const std::string& Value) {
+    if (Value == "ftp") {
+        Edit2->SetText("ftp");
+        Button1->SetCaption("Change to use http");
+    } else {
+        Edit2->SetText("http");
+        Button1->SetCaption("Change to use ftp");
+    }
+}
+
+void TFormChangeProtocol::Button1Click(TObject*) {
+    std::string Target = Edit2->GetText() == "ftp" ? "http" : "ftp";
+    if (MessageDlg("Are you sure to change to use " + Target + "?", mtConfirmation, {mbYes, mbNo},
+                   0) != mrYes)
+        return;
+    ChangeProtocol(Target);
+    ShowMessage("The protocol is sucessfully changed");
+    Close();
+}
+
+void TFormChangeProtocol::ChangeProtocol(const std::string& Target) {
+    std::string Stored;
+    ReadProtocol(Stored);
+    if (Stored == Target)
+        return;
+    StoreProtocol(Target);
+}

@@ -1,0 +1,13 @@
+// The protocol switch window's design, kept as data apart from its behaviour.
+#pragma once
+
+#include "Design.h"
+
+struct TFormChangeProtocolDesign {
+    TFormDesign Form;
+    TControlDesign Button1;
+    TControlDesign Edit1;
+    TControlDesign Edit2;
+};
+
+extern const TFormChangeProtocolDesign FormChangeProtocolDesign;
