@@ -1,0 +1,42 @@
+#include "BoxScript.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QtTest/QTest>
+
+TBoxAction PressKey(Qt::Key Key) {
+    return [Key](QMessageBox* Box) { QTest::keyClick(Box, Key); };
+}
+
+TBoxAction ClickButton(const QString& Text) {
+    return [Text](QMessageBox* Box) {
+        for (QAbstractButton* Button : Box->buttons())
+            if (Button->text() == Text)
+                QTest::mouseClick(Button, Qt::LeftButton);
+    };
+}
+
+TBoxScript::TBoxScript(std::vector<TBoxAction> Actions) : Actions(std::move(Actions)) {
+    QObject::connect(&Timer, &QTimer::timeout, [this] { Poll(); });
+    Timer.start(10);
+}
+
+void TBoxScript::Poll() {
+    auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!Box || Box == Last || Seen.size() >= Actions.size())
+        return;
+    Last = Box;
+    TBoxSeen Record;
+    Record.Caption = Box->windowTitle();
+    Record.Text = Box->text();
+    Record.Icon = Box->icon();
+    for (QAbstractButton* Button : Box->buttons())
+        Record.Buttons << Button->text();
+    if (Box->defaultButton())
+        Record.DefaultButton = Box->defaultButton()->text();
+    if (Box->escapeButton())
+        Record.EscapeButton = Box->escapeButton()->text();
+    Record.Modal = Box->isModal();
+    Seen.push_back(Record);
+    Actions[Seen.size() - 1](Box);
+}

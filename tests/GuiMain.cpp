@@ -1,0 +1,32 @@
+// The window tests run in-process on Qt's offscreen platform, with the
+// application object initialised as start-up does it.
+#include "Forms.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The offscreen platform reports every window operation it leaves out.
+void QuietHandler(QtMsgType Type, const QMessageLogContext& Context, const QString& Message) {
+    if (Message.startsWith("This plugin does not support"))
+        return;
+    qInstallMessageHandler(nullptr);
+    qt_message_output(Type, Context, Message);
+    qInstallMessageHandler(QuietHandler);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qInstallMessageHandler(QuietHandler);
+    Application->Initialize();
+    Application->SetTitle("FL Protocol");
+    int Result = RUN_ALL_TESTS();
+    Application->Finalize();
+    return Result;
+}

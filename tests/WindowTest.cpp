@@ -1,0 +1,203 @@
+#include "BoxScript.h"
+#include "HostProduct.h"
+#include "TestSupport.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest/QTest>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+const std::string HttpFile = "[System]\r\nCD_Version=5\r\n[Freshlane]\r\nProtocol=http\r\n"
+                             "InitDir=korvane/oBRX\r\n";
+const std::string FtpFile = "[System]\r\nCD_Version=5\r\n[Freshlane]\r\n";
+
+class Window : public testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(Prefix.DriveC() + "/Host");
+        WriteBytes(Prefix.SystemReg(), "WINE REGISTRY Version 2\n\n[Software\\\\Korvane\\\\OBRX4]\n"
+                                       "\"ServerPath\"=\"C:\\\\Host\"\n");
+        HostServerPath.clear();
+        ASSERT_TRUE(HostInstalled());
+    }
+    void TearDown() override { HostServerPath.clear(); }
+
+    std::string IniPath() const { return Prefix.DriveC() + "/Host/Parmolet.ini"; }
+
+    TFormChangeProtocol* Open(const std::string& Ini) {
+        WriteBytes(IniPath(), Ini);
+        TFormChangeProtocol* Form = nullptr;
+        Application->CreateForm(Form);
+        Form->Show();
+        return Form;
+    }
+
+    // Presses Button1 as a click does, answering the boxes with Actions.
+    std::vector<TBoxSeen> Press(TFormChangeProtocol* Form, std::vector<TBoxAction> Actions) {
+        TBoxScript Script(std::move(Actions));
+        QTest::mouseClick(Form->Button1->GetWidget(), Qt::LeftButton);
+        return Script.GetSeen();
+    }
+
+    TTempPrefix Prefix;
+};
+
+TEST_F(Window, DesignAsLaidOut) {
+    TFormChangeProtocol* Form = Open(FtpFile);
+    QWidget* W = Form->GetWidget();
+    EXPECT_EQ(W->windowTitle(), "Freshlane Protocol");
+    EXPECT_EQ(W->size(), QSize(246, 101));
+    EXPECT_EQ(W->minimumSize(), W->maximumSize()) << "fixed frame";
+    Qt::WindowFlags Flags = W->windowFlags();
+    EXPECT_TRUE(Flags & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(Flags & Qt::WindowType_Mask, Qt::Dialog);
+    EXPECT_FALSE(Flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(Flags & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(W->backgroundRole(), QPalette::Button);
+    EXPECT_EQ(W->font().family(), "MS Sans Serif");
+    EXPECT_EQ(W->font().pixelSize(), 11);
+
+    QPushButton* Button = Form->Button1->GetWidget();
+    QLineEdit* Label = Form->Edit1->GetWidget();
+    QLineEdit* Value = Form->Edit2->GetWidget();
+    EXPECT_EQ(Button->geometry(), QRect(92, 48, 125, 33));
+    EXPECT_EQ(Label->geometry(), QRect(20, 8, 137, 17));
+    EXPECT_EQ(Value->geometry(), QRect(164, 8, 45, 17));
+    EXPECT_EQ(Label->text(), "The current protocol:");
+    for (QWidget* Control : {static_cast<QWidget*>(Button), static_cast<QWidget*>(Label),
+                             static_cast<QWidget*>(Value)}) {
+        EXPECT_EQ(Control->font().family(), "MS Sans Serif");
+        EXPECT_EQ(Control->font().pixelSize(), 13);
+        EXPECT_FALSE(QFontInfo(Control->font()).family().isEmpty()) << "a fallback face";
+    }
+    for (QLineEdit* Edit : {Label, Value}) {
+        EXPECT_TRUE(Edit->isReadOnly());
+        EXPECT_FALSE(Edit->hasFrame());
+    }
+    EXPECT_TRUE(Form->Button1->GetDefault());
+    EXPECT_EQ(Button->nextInFocusChain(), Label);
+    EXPECT_EQ(Label->nextInFocusChain(), Value);
+    EXPECT_EQ(W->focusWidget(), Button) << "the first control in tab order has the focus";
+}
+
+struct TDisplayCase {
+    const char* Name;
+    std::string Ini;
+    const char* Shown;
+    const char* Caption;
+};
+
+class WindowDisplay : public Window, public testing::WithParamInterface<TDisplayCase> {};
+
+TEST_P(WindowDisplay, ShowsTheStoredProtocol) {
+    TFormChangeProtocol* Form = Open(GetParam().Ini);
+    EXPECT_EQ(Form->Edit2->GetText(), GetParam().Shown);
+    EXPECT_EQ(Form->Button1->GetCaption(), GetParam().Caption);
+    Form->Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowDisplay,
+    testing::Values(
+        TDisplayCase{"Absent", FtpFile, "ftp", "Change to use http"},
+        TDisplayCase{"Ftp", "[Freshlane]\r\nProtocol=ftp\r\n", "ftp", "Change to use http"},
+        TDisplayCase{"CapitalFtp", "[Freshlane]\r\nProtocol=FTP\r\n", "http", "Change to use ftp"},
+        TDisplayCase{"Http", HttpFile, "http", "Change to use ftp"},
+        TDisplayCase{"Empty", "[Freshlane]\r\nProtocol=\r\n", "http", "Change to use ftp"},
+        TDisplayCase{"NoFile", "", "ftp", "Change to use http"}),
+    [](const testing::TestParamInfo<TDisplayCase>& Info) { return Info.param.Name; });
+
+TEST_F(Window, ConfirmedSwitchToHttpWritesReportsAndCloses) {
+    TFormChangeProtocol* Form = Open(FtpFile);
+    std::vector<TBoxSeen> Seen = Press(Form, {PressKey(Qt::Key_Return), PressKey(Qt::Key_Return)});
+    ASSERT_EQ(Seen.size(), 2u);
+    EXPECT_EQ(Seen[0].Caption, "Confirm");
+    EXPECT_EQ(Seen[0].Text, "Are you sure to change to use http?");
+    EXPECT_EQ(Seen[0].Icon, QMessageBox::Question);
+    EXPECT_EQ(Seen[0].Buttons, QStringList({"&Yes", "&No"}));
+    EXPECT_EQ(Seen[0].DefaultButton, "&Yes");
+    EXPECT_EQ(Seen[0].EscapeButton, "&No");
+    EXPECT_TRUE(Seen[0].Modal);
+    EXPECT_EQ(Seen[1].Caption, "FL Protocol");
+    EXPECT_EQ(Seen[1].Text, "The protocol is sucessfully changed");
+    EXPECT_EQ(Seen[1].Icon, QMessageBox::NoIcon);
+    EXPECT_EQ(Seen[1].Buttons, QStringList({"OK"}));
+    EXPECT_EQ(ReadBytes(IniPath()), HttpFile);
+    EXPECT_FALSE(Form->GetVisible());
+}
+
+TEST_F(Window, ConfirmedSwitchToFtpDeletesBothKeys) {
+    TFormChangeProtocol* Form = Open("[Freshlane]\r\nProtocol=FTP\r\nInitDir=x\r\nOther=1\r\n");
+    std::vector<TBoxSeen> Seen = Press(Form, {ClickButton("&Yes"), ClickButton("OK")});
+    ASSERT_EQ(Seen.size(), 2u);
+    EXPECT_EQ(Seen[0].Text, "Are you sure to change to use ftp?");
+    EXPECT_EQ(ReadBytes(IniPath()), "[Freshlane]\r\nOther=1\r\n");
+    EXPECT_FALSE(Form->GetVisible());
+}
+
+TEST_F(Window, RefusedConfirmationChangesNothing) {
+    for (TBoxAction Answer : {ClickButton("&No"), PressKey(Qt::Key_Escape)}) {
+        TFormChangeProtocol* Form = Open(FtpFile);
+        std::vector<TBoxSeen> Seen = Press(Form, {Answer});
+        EXPECT_EQ(Seen.size(), 1u);
+        EXPECT_EQ(ReadBytes(IniPath()), FtpFile);
+        EXPECT_TRUE(Form->GetVisible());
+        EXPECT_EQ(Form->Edit2->GetText(), "ftp");
+        Form->Close();
+    }
+}
+
+TEST_F(Window, EnterPressesTheButtonAndEscapeDoesNothing) {
+    TFormChangeProtocol* Form = Open(FtpFile);
+    QTest::keyClick(Form->Edit1->GetWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(Form->GetVisible());
+    for (QWidget* Target : {static_cast<QWidget*>(Form->Button1->GetWidget()),
+                            static_cast<QWidget*>(Form->Edit1->GetWidget())}) {
+        TBoxScript Script({PressKey(Qt::Key_Escape)});
+        Target->setFocus();
+        QTest::keyClick(Target, Qt::Key_Return);
+        ASSERT_EQ(Script.GetSeen().size(), 1u);
+        EXPECT_EQ(Script.GetSeen()[0].Text, "Are you sure to change to use http?");
+    }
+    EXPECT_TRUE(Form->GetVisible());
+    Form->Close();
+}
+
+TEST_F(Window, FileAlreadyChangedElsewhereIsNotWrittenAgain) {
+    TFormChangeProtocol* Form = Open(FtpFile);
+    const std::string ByOther = "[Freshlane]\r\nprotocol = http\r\n";
+    WriteBytes(IniPath(), ByOther);
+    chmod(IniPath().c_str(), 0444); // any write would now fail
+    std::vector<TBoxSeen> Seen = Press(Form, {ClickButton("&Yes"), ClickButton("OK")});
+    ASSERT_EQ(Seen.size(), 2u);
+    EXPECT_EQ(Seen[1].Text, "The protocol is sucessfully changed");
+    EXPECT_EQ(ReadBytes(IniPath()), ByOther);
+    EXPECT_FALSE(Form->GetVisible());
+}
+
+TEST_F(Window, RefusedWriteShowsTheErrorAndKeepsTheWindow) {
+    for (const std::string& Ini : {FtpFile, HttpFile}) {
+        TFormChangeProtocol* Form = Open(Ini);
+        chmod(IniPath().c_str(), 0444);
+        for (int Attempt = 0; Attempt < 2; ++Attempt) {
+            std::vector<TBoxSeen> Seen = Press(Form, {ClickButton("&Yes"), ClickButton("OK")});
+            ASSERT_EQ(Seen.size(), 2u);
+            EXPECT_EQ(Seen[1].Caption, "FL Protocol");
+            EXPECT_EQ(Seen[1].Text, "Unable to write to C:\\Host\\Parmolet.ini.");
+            EXPECT_EQ(Seen[1].Icon, QMessageBox::Critical);
+            EXPECT_TRUE(Form->GetVisible());
+        }
+        EXPECT_EQ(ReadBytes(IniPath()), Ini);
+        chmod(IniPath().c_str(), 0644);
+        Form->Close();
+    }
+}
+
+} // namespace

@@ -1,0 +1,196 @@
+#!/usr/bin/env bash
+# Drives the real flprotocol binary in its own Xvfb display with keystrokes,
+# as a person would, and checks window captions, files and exit codes.
+#   run-e2e.sh FLPROTOCOL SOURCE_DIR ARTIFACT_DIR
+# Exits 77 (skipped) when Xvfb or xdotool is missing, unless CI is set.
+set -uo pipefail
+Binary=$1
+Source=$2
+Artifacts=$3
+
+for Tool in Xvfb xdotool; do
+    if ! command -v "$Tool" >/dev/null; then
+        echo "e2e: $Tool is not installed"
+        [ -n "${CI:-}" ] && exit 1
+        exit 77
+    fi
+done
+mkdir -p "$Artifacts"
+Work=$(mktemp -d)
+XvfbPid=
+cleanup() {
+    [ -n "$XvfbPid" ] && kill "$XvfbPid" 2>/dev/null
+    rm -rf "$Work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$Work/display" 2>"$Work/xvfb.log" &
+XvfbPid=$!
+for _ in $(seq 100); do
+    [ -s "$Work/display" ] && break
+    sleep 0.1
+done
+[ -s "$Work/display" ] || { echo "e2e: Xvfb did not start"; cat "$Work/xvfb.log"; exit 1; }
+export DISPLAY=":$(cat "$Work/display")"
+export XDG_RUNTIME_DIR="$Work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+Failures=0
+Passed=0
+fail() {
+    echo "FAIL: $Scenario: $*"
+    Failures=$((Failures + 1))
+}
+
+# Waits up to ten seconds for a visible window whose name is exactly $1.
+wait_window() {
+    local Id
+    for _ in $(seq 100); do
+        Id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+        [ -n "$Id" ] && { echo "$Id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# Focuses the window and presses a key in it.
+press() {
+    xdotool windowfocus --sync "$1" 2>/dev/null
+    xdotool key --clearmodifiers "$2"
+    sleep 0.3
+}
+
+start() {
+    WINEPREFIX="$Prefix" "$Binary" >"$Work/out.log" 2>&1 &
+    Pid=$!
+}
+
+# Waits for the utility to end and checks its exit code.
+expect_exit() {
+    local Code
+    for _ in $(seq 100); do
+        kill -0 "$Pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$Pid" 2>/dev/null; then
+        fail "still running"
+        kill "$Pid"
+    fi
+    wait "$Pid"
+    Code=$?
+    [ "$Code" = "$1" ] || fail "exit code $Code, expected $1"
+}
+
+screenshot() {
+    command -v import >/dev/null && import -window "$1" "$Artifacts/$2.png" 2>/dev/null
+}
+
+new_prefix() {
+    Prefix="$Work/prefix-$1"
+    bash "$Source/scripts/make-demo-prefix" "$Prefix" >/dev/null
+    Ini="$Prefix/drive_c/Program Files/Halvora/Parmolet.ini"
+    cp "$Ini" "$Work/original.ini"
+}
+
+# The typical run, to http and back to ftp with Enter alone.
+Scenario="switch to http and back"
+new_prefix roundtrip
+for Round in http ftp; do
+    start
+    if Window=$(wait_window "Freshlane Protocol"); then
+        [ "$Round" = http ] && screenshot "$Window" window-ftp
+        [ "$Round" = ftp ] && screenshot "$Window" window-http
+        press "$Window" Return
+        if Box=$(wait_window Confirm); then
+            screenshot "$Box" confirm-$Round
+            press "$Box" Return
+            if Done=$(wait_window "FL Protocol"); then
+                press "$Done" Return
+            else
+                fail "no success box"
+            fi
+        else
+            fail "no confirmation"
+        fi
+    else
+        fail "no window"
+    fi
+    expect_exit 0
+    if [ "$Round" = http ]; then
+        printf '[System]\r\nCD_Version=5\r\n\r\n[Freshlane]\r\nServer=upgrade.halvora.example\r\nProtocol=http\r\nInitDir=korvane/oBRX\r\n' >"$Work/expected.ini"
+        cmp -s "$Ini" "$Work/expected.ini" || fail "file after the switch to http: $(od -c "$Ini" | head)"
+    else
+        cmp -s "$Ini" "$Work/original.ini" || fail "file after the switch back differs from the original"
+    fi
+done
+[ "$Failures" = 0 ] && Passed=$((Passed + 1))
+
+# A "No" answer writes nothing and leaves the window; a second press still works.
+Scenario="confirmation refused"
+Before=$Failures
+new_prefix refused
+start
+if Window=$(wait_window "Freshlane Protocol"); then
+    press "$Window" Return
+    if Box=$(wait_window Confirm); then
+        press "$Box" Escape
+        cmp -s "$Ini" "$Work/original.ini" || fail "file changed after Esc"
+        xdotool search --onlyvisible --name "^Freshlane Protocol\$" >/dev/null || fail "window gone after Esc"
+        press "$Window" Return
+        Box=$(wait_window Confirm) && press "$Box" alt+n
+        cmp -s "$Ini" "$Work/original.ini" || fail "file changed after No"
+        press "$Window" Return
+        Box=$(wait_window Confirm) && press "$Box" alt+y
+        Done=$(wait_window "FL Protocol") && press "$Done" Return
+    else
+        fail "no confirmation"
+    fi
+else
+    fail "no window"
+fi
+expect_exit 0
+grep -q "Protocol=http" "$Ini" || fail "the second press did not switch"
+[ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
+
+# No host key: one box captioned with the title, no window, exit 0.
+Scenario="host not installed"
+Before=$Failures
+new_prefix missing
+printf 'WINE REGISTRY Version 2\n\n#arch=win64\n' >"$Prefix/system.reg"
+start
+if Box=$(wait_window "FL Protocol"); then
+    screenshot "$Box" not-installed
+    xdotool search --name "^Freshlane Protocol\$" >/dev/null && fail "the window opened"
+    press "$Box" Return
+else
+    fail "no message box"
+fi
+expect_exit 0
+[ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
+
+# "ServerPath" stored as a number: the Application Error box, exit 1.
+Scenario="server path of the wrong type"
+Before=$Failures
+new_prefix dword
+sed -i 's|^"ServerPath"=.*|"ServerPath"=dword:00000005|' "$Prefix/system.reg"
+start
+if Box=$(wait_window "Application Error"); then
+    screenshot "$Box" application-error
+    press "$Box" Return
+else
+    fail "no Application Error box"
+fi
+expect_exit 1
+[ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
+
+# No display at all: one clear sentence on standard error, exit 1.
+Scenario="no display"
+Before=$Failures
+Out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$Binary" 2>&1)
+Code=$?
+[ "$Code" = 1 ] || fail "exit code $Code"
+grep -q "needs a graphical display" <<<"$Out" || fail "message: $Out"
+[ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
+
+echo "e2e: $Passed passed, $Failures failed"
+[ "$Failures" = 0 ]
