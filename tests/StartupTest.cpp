@@ -1,0 +1,87 @@
+#include "BoxScript.h"
+#include "Forms.h"
+#include "HostProduct.h"
+#include "Startup.h"
+#include "TestSupport.h"
+#include "Unit1.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Startup : public testing::Test {
+protected:
+    void SetUp() override {
+        HostServerPath.clear();
+        FormChangeProtocol = nullptr;
+        std::filesystem::create_directories(Prefix.DriveC() + "/Host");
+    }
+    void TearDown() override { HostServerPath.clear(); }
+
+    void Install(const std::string& Ini) {
+        WriteBytes(Prefix.SystemReg(), "WINE REGISTRY Version 2\n\n[Software\\\\Korvane\\\\OBRX4]\n"
+                                       "\"ServerPath\"=\"C:\\\\Host\"\n");
+        WriteBytes(Prefix.DriveC() + "/Host/Parmolet.ini", Ini);
+    }
+
+    // Runs StartUtility, pressing Enter in each box it shows.
+    std::vector<TBoxSeen> Start() {
+        TBoxScript Script({PressKey(Qt::Key_Return)});
+        StartUtility();
+        return Script.GetSeen();
+    }
+
+    TTempPrefix Prefix;
+};
+
+TEST_F(Startup, MissingHostIsReportedWithoutAWindow) {
+    std::vector<TBoxSeen> Seen = Start();
+    ASSERT_EQ(Seen.size(), 1u);
+    EXPECT_EQ(Seen[0].Caption, "FL Protocol");
+    EXPECT_EQ(Seen[0].Text, "Halvora not installed");
+    EXPECT_EQ(Seen[0].Buttons, QStringList({"OK"}));
+    EXPECT_EQ(FormChangeProtocol, nullptr);
+}
+
+TEST_F(Startup, OldHostIsReportedWithoutAWindow) {
+    for (const char* Ini : {"[System]\r\nCD_Version=4.9\r\n", "[System]\r\n", ""}) {
+        Install(Ini);
+        std::vector<TBoxSeen> Seen = Start();
+        ASSERT_EQ(Seen.size(), 1u) << Ini;
+        EXPECT_EQ(Seen[0].Text, "You should have Halvora Version 5 or above to use this utility");
+        EXPECT_EQ(FormChangeProtocol, nullptr);
+    }
+}
+
+TEST_F(Startup, SupportedHostGetsTheWindow) {
+    Install("[System]\r\nCD_Version=5\r\n[Freshlane]\r\nProtocol=http\r\n");
+    EXPECT_TRUE(Start().empty());
+    ASSERT_NE(FormChangeProtocol, nullptr);
+    EXPECT_EQ(FormChangeProtocol->Edit2->GetText(), "http");
+}
+
+TEST(ErrorBox, PeriodIsAddedAfterCharactersThatSortAfterIt) {
+    EXPECT_EQ(ErrorBoxText("Unable to write to C:\\Host\\Parmolet.ini"),
+              "Unable to write to C:\\Host\\Parmolet.ini.");
+    EXPECT_EQ(ErrorBoxText("Invalid data type for 'ServerPath'"),
+              "Invalid data type for 'ServerPath'");
+    EXPECT_EQ(ErrorBoxText("Done."), "Done.");
+    EXPECT_EQ(ErrorBoxText("Path /"), "Path /.");
+    EXPECT_EQ(ErrorBoxText("caf\xE9"), "caf\xE9.");
+    EXPECT_EQ(ErrorBoxText(""), "");
+}
+
+// Last, since it ends the application object's run.
+TEST_F(Startup, ZClosingTheMainFormEndsTheApplication) {
+    Install("[System]\r\nCD_Version=5\r\n");
+    Start();
+    TForm* Main = Application->GetMainForm();
+    ASSERT_NE(Main, nullptr);
+    Main->Show();
+    EXPECT_FALSE(Application->GetTerminated());
+    Main->GetWidget()->close(); // as the frame's close button does
+    EXPECT_TRUE(Application->GetTerminated());
+}
+
+} // namespace
