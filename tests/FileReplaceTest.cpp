@@ -90,12 +90,14 @@ TEST(FileReplace, FolderWithoutRoomForATemporaryFileRewritesInPlace) {
     ASSERT_GE(Child, 0);
     if (Child == 0) {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(2);
+            _exit(3);
         _exit(WritePrivateProfileStringA("Freshlane", "Other", "3", Path.c_str()) ? 0 : 1);
     }
     int Status = 0;
     waitpid(Child, &Status, 0);
     ASSERT_TRUE(WIFEXITED(Status));
+    if (WEXITSTATUS(Status) == 3)
+        GTEST_SKIP() << "cannot become an unprivileged user here to be refused the folder";
     EXPECT_EQ(WEXITSTATUS(Status), 0);
     EXPECT_EQ(ReadBytes(Path), "[System]\r\nCD_Version=5\r\n[Freshlane]\r\nOther=3\r\n");
     std::vector<std::string> Names;

@@ -16,6 +16,11 @@ struct TReadCase {
     std::string Expected;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const TReadCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
 std::string Read(const std::string& Path, const char* Section, const char* Key, const char* Default,
                  DWORD Size = 2048) {
     std::string Buffer(Size, '\x7F');

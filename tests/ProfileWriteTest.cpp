@@ -18,6 +18,11 @@ struct TWriteCase {
     std::string After;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const TWriteCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
 class ProfileWrite : public testing::TestWithParam<TWriteCase> {};
 
 TEST_P(ProfileWrite, ChangesOnlyTheTargetedBytes) {

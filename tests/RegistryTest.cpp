@@ -22,6 +22,11 @@ struct TValueCase {
     std::string Expected;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const TValueCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
 class RegistryString : public testing::TestWithParam<TValueCase> {};
 
 TEST_P(RegistryString, ReadsTheValueAsAnsiText) {
@@ -62,6 +67,11 @@ struct TErrorCase {
     std::string Data;
     std::string Message;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const TErrorCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
 
 class RegistryError : public testing::TestWithParam<TErrorCase> {};
 

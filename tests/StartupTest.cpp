@@ -1,7 +1,7 @@
+#include "Startup.h"
 #include "BoxScript.h"
 #include "Forms.h"
 #include "HostProduct.h"
-#include "Startup.h"
 #include "TestSupport.h"
 #include "Unit1.h"
 

@@ -94,6 +94,11 @@ struct TDisplayCase {
     const char* Caption;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const TDisplayCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
 class WindowDisplay : public Window, public testing::WithParamInterface<TDisplayCase> {};
 
 TEST_P(WindowDisplay, ShowsTheStoredProtocol) {
