@@ -16,6 +16,18 @@ std::string Win64(const std::string& Body) {
     return Header + "#arch=win64\n\n" + Body;
 }
 
+// ASCII text as the comma-separated UTF-16LE bytes of a hex value.
+std::string Utf16Hex(const std::string& Text) {
+    std::string Hex;
+    for (char C : Text) {
+        char Byte[8];
+        std::snprintf(Byte, sizeof Byte, "%02x,00,", static_cast<unsigned char>(C));
+        Hex += Byte;
+    }
+    Hex.pop_back();
+    return Hex;
+}
+
 struct TValueCase {
     const char* Name;
     std::string Data; // what follows "ServerPath"=
@@ -148,14 +160,7 @@ TEST(Registry, Win64PrefixShowsTheWow6432NodeView) {
 
 TEST(Registry, LinkKeyRedirects) {
     TTempPrefix Prefix;
-    // "\Registry\Machine\Software\Vendors\Korvane" in UTF-16LE.
-    std::string Link;
-    for (char C : std::string("\\REGISTRY\\Machine\\Software\\Vendors\\Korvane")) {
-        char Hex[8];
-        std::snprintf(Hex, sizeof Hex, "%02x,00,", static_cast<unsigned char>(C));
-        Link += Hex;
-    }
-    Link.pop_back();
+    std::string Link = Utf16Hex("\\REGISTRY\\Machine\\Software\\Vendors\\Korvane");
     WriteBytes(Prefix.SystemReg(),
                Win64("[Software\\\\Wow6432Node\\\\Korvane] 1\n#link\n"
                      "\"SymbolicLinkValue\"=hex(6):" +
@@ -168,15 +173,8 @@ TEST(Registry, LinkKeyRedirects) {
 
 TEST(Registry, LinkLoopEndsAsAMissingKey) {
     TTempPrefix Prefix;
-    std::string Self;
-    for (char C : std::string("\\Registry\\Machine\\A")) {
-        char Hex[8];
-        std::snprintf(Hex, sizeof Hex, "%02x,00,", static_cast<unsigned char>(C));
-        Self += Hex;
-    }
-    Self.pop_back();
-    WriteBytes(Prefix.SystemReg(),
-               Win32("[A]\n#link\n\"SymbolicLinkValue\"=hex(6):" + Self + "\n"));
+    WriteBytes(Prefix.SystemReg(), Win32("[A]\n#link\n\"SymbolicLinkValue\"=hex(6):" +
+                                         Utf16Hex("\\Registry\\Machine\\A") + "\n"));
     TRegistry Registry;
     EXPECT_FALSE(Registry.OpenKey("A\\B", false));
 }
