@@ -123,8 +123,14 @@ mode_t NewFileMode() {
 
 } // namespace
 
-std::optional<std::string> ReadWholeFile(const std::string& Path) {
-    TDescriptor Fd(::open(Path.c_str(), O_RDONLY | O_CLOEXEC));
+std::optional<std::string> ReadWholeFile(const std::string& Path, TReadStatus* Status) {
+    TReadStatus Ignored;
+    TReadStatus& Result = Status ? *Status : Ignored;
+    Result = TReadStatus::Unreadable;
+    // Non-blocking, so that a FIFO in the file's place cannot hold the caller.
+    TDescriptor Fd(::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (Fd.Get() < 0 && (errno == ENOENT || errno == ENOTDIR))
+        Result = TReadStatus::Absent;
     struct stat St;
     if (Fd.Get() < 0 || ::fstat(Fd.Get(), &St) != 0 || !S_ISREG(St.st_mode))
         return std::nullopt;
@@ -144,6 +150,7 @@ std::optional<std::string> ReadWholeFile(const std::string& Path) {
         Have += static_cast<size_t>(N);
     }
     Bytes.resize(Have);
+    Result = TReadStatus::Read;
     return Bytes;
 }
 

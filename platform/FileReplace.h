@@ -5,9 +5,11 @@
 #include <string>
 #include <string_view>
 
-// The file's bytes; nothing when it is absent, is not a regular file or cannot
-// be read.
-std::optional<std::string> ReadWholeFile(const std::string& Path);
+enum class TReadStatus { Read, Absent, Unreadable };
+
+// The file's bytes. Status says whether the file was read, is absent (or its
+// folder is), or exists but could not be read as a regular file.
+std::optional<std::string> ReadWholeFile(const std::string& Path, TReadStatus* Status = nullptr);
 
 // Makes Bytes the whole content of the file at Path (created when absent, in
 // an existing folder). The content goes to a private temporary file in the

@@ -74,7 +74,11 @@ BOOL WritePrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR String, L
     std::optional<std::string> Path = ResolveWindowsPath(FileName);
     if (!Path)
         return FALSE;
-    std::string Bytes = ReadWholeFile(*Path).value_or(std::string());
+    // A file that exists but cannot be read is never replaced by the one key.
+    TReadStatus Status;
+    std::string Bytes = ReadWholeFile(*Path, &Status).value_or(std::string());
+    if (Status == TReadStatus::Unreadable)
+        return FALSE;
     std::optional<TSplice> Splice;
     {
         TProfileText Text(Bytes);

@@ -23,7 +23,7 @@ DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default, L
 // null flushes (nothing is cached) and succeeds. An edit that leaves the file
 // as it is writes nothing. The file's encoding and line endings stay. The file
 // is replaced all or nothing. Returns FALSE when the file could not be written
-// (read-only, folder missing, access refused, disk full), when FileName cannot
-// be resolved, or when a name or the value holds a line break, which would
-// change other keys.
+// (read-only, unreadable, folder missing, access refused, disk full), when
+// FileName cannot be resolved, or when a name or the value holds a line break,
+// which would change other keys.
 BOOL WritePrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR String, LPCSTR FileName);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/mount.h>
@@ -74,9 +75,29 @@ TEST(FileReplace, HardLinkedFileIsRewrittenInPlace) {
     EXPECT_EQ(ReadBytes(Dir.File("a.ini")), "[System]\r\nCD_Version=5\r\n[Freshlane]\r\n");
 }
 
-// A folder that takes no new entries, holding a file that may still be
-// written. Root passes every folder permission check, so as root the write
-// runs in a child that has become an unprivileged user.
+// Runs Write in a child process as an unprivileged user, since root passes
+// every permission check. The child's exit code: 0 when Write returned true,
+// 1 when false, 3 when no unprivileged user could be had.
+int AsUnprivilegedUser(const std::function<bool()>& Write) {
+    pid_t Child = fork();
+    if (Child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        _exit(Write() ? 0 : 1);
+    }
+    int Status = 0;
+    waitpid(Child, &Status, 0);
+    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+}
+
+std::vector<std::string> EntriesOf(const std::filesystem::path& Folder) {
+    std::vector<std::string> Names;
+    for (const auto& Entry : std::filesystem::directory_iterator(Folder))
+        Names.push_back(Entry.path().filename().string());
+    return Names;
+}
+
+// A folder that takes no new entries, holding a file that may still be written.
 TEST(FileReplace, FolderWithoutRoomForATemporaryFileRewritesInPlace) {
     TTempDir Dir;
     std::filesystem::path Locked = Dir.GetPath() / "locked";
@@ -86,24 +107,41 @@ TEST(FileReplace, FolderWithoutRoomForATemporaryFileRewritesInPlace) {
     chmod(Path.c_str(), 0666);
     chmod(Locked.c_str(), 0555);
     chmod(Dir.GetPath().c_str(), 0755);
-    pid_t Child = fork();
-    ASSERT_GE(Child, 0);
-    if (Child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(3);
-        _exit(WritePrivateProfileStringA("Freshlane", "Other", "3", Path.c_str()) ? 0 : 1);
-    }
-    int Status = 0;
-    waitpid(Child, &Status, 0);
-    ASSERT_TRUE(WIFEXITED(Status));
-    if (WEXITSTATUS(Status) == 3)
+    int Result = AsUnprivilegedUser(
+        [&] { return WritePrivateProfileStringA("Freshlane", "Other", "3", Path.c_str()); });
+    if (Result == 3)
         GTEST_SKIP() << "cannot become an unprivileged user here to be refused the folder";
-    EXPECT_EQ(WEXITSTATUS(Status), 0);
+    EXPECT_EQ(Result, 0);
     EXPECT_EQ(ReadBytes(Path), "[System]\r\nCD_Version=5\r\n[Freshlane]\r\nOther=3\r\n");
-    std::vector<std::string> Names;
-    for (const auto& Entry : std::filesystem::directory_iterator(Locked))
-        Names.push_back(Entry.path().filename().string());
-    EXPECT_EQ(Names, std::vector<std::string>{"t.ini"});
+    EXPECT_EQ(EntriesOf(Locked), std::vector<std::string>{"t.ini"});
+}
+
+// A file that may be written but not read must not be replaced by the one key.
+TEST(FileReplace, UnreadableFileIsNotReplaced) {
+    TTempDir Dir;
+    std::string Path = Dir.File("t.ini");
+    WriteBytes(Path, Original);
+    chmod(Path.c_str(), 0222);
+    chmod(Dir.GetPath().c_str(), 0777);
+    int Result = AsUnprivilegedUser(
+        [&] { return WritePrivateProfileStringA("Freshlane", "Protocol", "http", Path.c_str()); });
+    if (Result == 3)
+        GTEST_SKIP() << "cannot become an unprivileged user here to be refused reading";
+    EXPECT_EQ(Result, 1);
+    EXPECT_EQ(ReadBytes(Path), Original);
+    EXPECT_EQ(Dir.Entries(), std::vector<std::string>{"t.ini"});
+}
+
+TEST(FileReplace, FifoInTheFilesPlaceNeitherBlocksNorIsReplaced) {
+    TTempDir Dir;
+    std::string Path = Dir.File("t.ini");
+    ASSERT_EQ(mkfifo(Path.c_str(), 0644), 0);
+    char Buffer[16];
+    EXPECT_EQ(GetPrivateProfileStringA("S", "k", "d", Buffer, sizeof Buffer, Path.c_str()), 1u);
+    EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "v", Path.c_str()));
+    struct stat St;
+    ASSERT_EQ(lstat(Path.c_str(), &St), 0);
+    EXPECT_TRUE(S_ISFIFO(St.st_mode));
 }
 
 TEST(FileReplace, FullFileSystemLeavesTheOriginal) {
@@ -117,10 +155,7 @@ TEST(FileReplace, FullFileSystemLeavesTheOriginal) {
     WriteBytes(Path, Big);
     EXPECT_FALSE(WritePrivateProfileStringA("Freshlane", "Protocol", "http", Path.c_str()));
     EXPECT_EQ(ReadBytes(Path), Big);
-    std::vector<std::string> Names;
-    for (const auto& Entry : std::filesystem::directory_iterator(Mount))
-        Names.push_back(Entry.path().filename().string());
-    EXPECT_EQ(Names, std::vector<std::string>{"t.ini"});
+    EXPECT_EQ(EntriesOf(Mount), std::vector<std::string>{"t.ini"});
     umount(Mount.c_str());
 }
 
