@@ -35,18 +35,28 @@ private:
     int Fd;
 };
 
-bool WriteAll(int Fd, std::string_view Bytes, off_t Offset) {
-    while (!Bytes.empty()) {
-        ssize_t N = ::pwrite(Fd, Bytes.data(), Bytes.size(), Offset);
-        if (N < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
+bool WriteAll(int Fd, std::span<const std::string_view> Pieces) {
+    off_t Offset = 0;
+    for (std::string_view Bytes : Pieces) {
+        while (!Bytes.empty()) {
+            ssize_t N = ::pwrite(Fd, Bytes.data(), Bytes.size(), Offset);
+            if (N < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            Bytes.remove_prefix(static_cast<size_t>(N));
+            Offset += N;
         }
-        Bytes.remove_prefix(static_cast<size_t>(N));
-        Offset += N;
     }
     return true;
+}
+
+off_t TotalSize(std::span<const std::string_view> Pieces) {
+    off_t Size = 0;
+    for (std::string_view Piece : Pieces)
+        Size += static_cast<off_t>(Piece.size());
+    return Size;
 }
 
 std::string FolderOf(const std::string& Path) {
@@ -82,20 +92,20 @@ void SyncFolder(const std::string& Folder) {
     }
 }
 
-bool RewriteInPlace(const std::string& Target, std::string_view Bytes) {
+bool RewriteInPlace(const std::string& Target, std::span<const std::string_view> Pieces) {
     TDescriptor Fd(::open(Target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
     if (Fd.Get() < 0)
         return false;
     // Reserving the space first keeps a full disk from cutting the content short.
-    if (!Bytes.empty()) {
-        int Error = ::posix_fallocate(Fd.Get(), 0, static_cast<off_t>(Bytes.size()));
+    off_t Size = TotalSize(Pieces);
+    if (Size > 0) {
+        int Error = ::posix_fallocate(Fd.Get(), 0, Size);
         if (Error != 0 && Error != EOPNOTSUPP && Error != EINVAL) {
             errno = Error;
             return false;
         }
     }
-    if (!WriteAll(Fd.Get(), Bytes, 0) || ::ftruncate(Fd.Get(), static_cast<off_t>(Bytes.size())) ||
-        ::fsync(Fd.Get()) != 0)
+    if (!WriteAll(Fd.Get(), Pieces) || ::ftruncate(Fd.Get(), Size) != 0 || ::fsync(Fd.Get()) != 0)
         return false;
     return Fd.Close();
 }
@@ -138,15 +148,21 @@ std::optional<std::string> ReadWholeFile(const std::string& Path, TReadStatus* S
     Bytes.resize(static_cast<size_t>(St.st_size));
     size_t Have = 0;
     for (;;) {
-        if (Have == Bytes.size())
-            Bytes.resize(Have + 4096 + Have / 2);
-        ssize_t N = ::read(Fd.Get(), Bytes.data() + Have, Bytes.size() - Have);
+        char Probe[4096];
+        // Past the size that fstat gave, read into a small buffer first, so
+        // that the usual end of file costs no reallocation.
+        bool Full = Have == Bytes.size();
+        char* Into = Full ? Probe : Bytes.data() + Have;
+        size_t Room = Full ? sizeof Probe : Bytes.size() - Have;
+        ssize_t N = ::read(Fd.Get(), Into, Room);
         if (N < 0 && errno == EINTR)
             continue;
         if (N < 0)
             return std::nullopt;
         if (N == 0)
             break;
+        if (Full)
+            Bytes.append(Probe, static_cast<size_t>(N));
         Have += static_cast<size_t>(N);
     }
     Bytes.resize(Have);
@@ -154,7 +170,7 @@ std::optional<std::string> ReadWholeFile(const std::string& Path, TReadStatus* S
     return Bytes;
 }
 
-bool ReplaceWholeFile(const std::string& Path, std::string_view Bytes) {
+bool ReplaceWholeFile(const std::string& Path, std::span<const std::string_view> Pieces) {
     std::string Target;
     if (!FinalTarget(Path, Target))
         return false;
@@ -172,7 +188,7 @@ bool ReplaceWholeFile(const std::string& Path, std::string_view Bytes) {
             return false;
         }
         if (St.st_nlink > 1)
-            return RewriteInPlace(Target, Bytes);
+            return RewriteInPlace(Target, Pieces);
     }
 
     std::string Folder = FolderOf(Target);
@@ -180,10 +196,10 @@ bool ReplaceWholeFile(const std::string& Path, std::string_view Bytes) {
     TDescriptor Fd(CreateTemporary(Folder, Target.substr(Target.rfind('/') + 1), TempPath));
     if (Fd.Get() < 0) {
         if (Existing && (errno == EACCES || errno == EPERM))
-            return RewriteInPlace(Target, Bytes);
+            return RewriteInPlace(Target, Pieces);
         return false;
     }
-    bool Ok = WriteAll(Fd.Get(), Bytes, 0) && ::fsync(Fd.Get()) == 0 &&
+    bool Ok = WriteAll(Fd.Get(), Pieces) && ::fsync(Fd.Get()) == 0 &&
               ::fchmod(Fd.Get(), Existing ? (St.st_mode & 07777) : NewFileMode()) == 0;
     if (Ok && Existing && ::fchown(Fd.Get(), St.st_uid, St.st_gid) != 0)
         errno = 0; // not permitted for this user: the file becomes the user's own

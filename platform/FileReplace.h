@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -11,15 +12,14 @@ enum class TReadStatus { Read, Absent, Unreadable };
 // folder is), or exists but could not be read as a regular file.
 std::optional<std::string> ReadWholeFile(const std::string& Path, TReadStatus* Status = nullptr);
 
-// Makes Bytes the whole content of the file at Path (created when absent, in
-// an existing folder). The content goes to a private temporary file in the
-// same folder, is synced, takes the original's mode, owner and group where
-// permitted, and is renamed over the original; then the folder is synced. A
-// symbolic link stays a link: its final target is replaced. A file with more
-// than one hard link, or in a folder where no temporary file can be created,
-// is rewritten in place, its space reserved first.
+// Makes the pieces, one after the other, the whole content of the file at Path (created when
+// absent, in an existing folder). The content goes to a private temporary file in the same folder,
+// is synced, takes the original's mode, owner and group where permitted, and is renamed over the
+// original; then the folder is synced. A symbolic link stays a link: its final target is replaced.
+// A file with more than one hard link, or in a folder where no temporary file can be created, is
+// rewritten in place, its space reserved first.
 //
 // A file without any write permission bit counts as read-only for every user.
 // Returns false, with errno set, when the file could not be replaced; the
 // original is then as it was and no temporary file remains.
-bool ReplaceWholeFile(const std::string& Path, std::string_view Bytes);
+bool ReplaceWholeFile(const std::string& Path, std::span<const std::string_view> Pieces);

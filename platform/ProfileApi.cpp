@@ -91,7 +91,9 @@ BOOL WritePrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR String, L
     }
     if (!Splice)
         return TRUE;
-    std::string NewBytes = ApplySplice(Bytes, *Splice);
-    Bytes = std::string();
-    return ReplaceWholeFile(*Path, NewBytes) ? TRUE : FALSE;
+    // The file's own bytes around the change go out as they are, uncopied.
+    std::string_view Old = Bytes;
+    const std::string_view Pieces[] = {Old.substr(0, Splice->Begin), Splice->Bytes,
+                                       Old.substr(Splice->End)};
+    return ReplaceWholeFile(*Path, Pieces) ? TRUE : FALSE;
 }

@@ -258,15 +258,18 @@ private:
         TFound Found;
         String WantedSection = Codec::FromAnsi(TrimAnsi(Section));
         String WantedKey = Codec::FromAnsi(TrimAnsi(Key));
-        for (size_t Pos = 0; Pos < Body.size();) {
+        // Until the section is found only section headers matter.
+        size_t Pos = NextHeader(0);
+        while (Pos < Body.size()) {
             TLine<Char> Line = ParseLine(Body, Pos, LeadPage);
-            Pos = Line.End;
+            Pos = Found.SectionFound ? Line.End : NextHeader(Line.End);
             if (Line.Kind == TLineKind::Section) {
                 if (Found.SectionFound)
                     break;
                 if (Codec::Same(Line.Name, WantedSection)) {
                     Found.SectionFound = true;
                     Found.InsertAt = Line.End;
+                    Pos = Line.End;
                 }
                 continue;
             }
@@ -280,6 +283,32 @@ private:
             }
         }
         return Found;
+    }
+
+    // The start of the next line at or after From (itself a line start) whose
+    // first character other than blanks is '['; the body's size when none.
+    size_t NextHeader(size_t From) const {
+        size_t Hit = From;
+        for (;; ++Hit) {
+            if (Hit >= Body.size())
+                return Body.size();
+            if constexpr (sizeof(Char) == 1) {
+                const void* Found = std::memchr(Body.data() + Hit, '[', Body.size() - Hit);
+                if (!Found)
+                    return Body.size();
+                Hit = static_cast<size_t>(static_cast<const char*>(Found) - Body.data());
+            } else {
+                while (Hit < Body.size() && Body[Hit] != '[')
+                    ++Hit;
+                if (Hit == Body.size())
+                    return Hit;
+            }
+            size_t Start = Hit;
+            while (Start > From && IsBlank(Body[Start - 1]))
+                --Start;
+            if (Start == From || Body[Start - 1] == '\n' || Body[Start - 1] == '\r')
+                return Start;
+        }
     }
 
     bool EndsWithoutEol(size_t Pos) const {

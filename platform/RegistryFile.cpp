@@ -21,6 +21,71 @@ int HexDigit(char C) {
     return -1;
 }
 
+// Decodes the escape whose backslash stands just before Pos. Returns false
+// for a broken one.
+bool DecodeEscape(std::string_view Text, size_t& Pos, std::u16string& Out) {
+    if (Pos >= Text.size())
+        return false;
+    char C = Text[Pos++];
+    switch (C) {
+    case 'a':
+        Out += u'\a';
+        return true;
+    case 'b':
+        Out += u'\b';
+        return true;
+    case 't':
+        Out += u'\t';
+        return true;
+    case 'n':
+        Out += u'\n';
+        return true;
+    case 'v':
+        Out += u'\v';
+        return true;
+    case 'f':
+        Out += u'\f';
+        return true;
+    case 'r':
+        Out += u'\r';
+        return true;
+    case 'e':
+        Out += u'\x1B';
+        return true;
+    case 'x': {
+        unsigned Value = 0;
+        int Digits = 0;
+        while (Digits < 4 && Pos < Text.size() && HexDigit(Text[Pos]) >= 0) {
+            Value = Value * 16 + static_cast<unsigned>(HexDigit(Text[Pos++]));
+            ++Digits;
+        }
+        if (Digits == 0)
+            return false;
+        Out += static_cast<char16_t>(Value);
+        return true;
+    }
+    default:
+        break;
+    }
+    if (C >= '0' && C <= '7') {
+        unsigned Value = static_cast<unsigned>(C - '0');
+        for (int Digits = 1;
+             Digits < 3 && Pos < Text.size() && Text[Pos] >= '0' && Text[Pos] <= '7'; ++Digits)
+            Value = Value * 8 + static_cast<unsigned>(Text[Pos++] - '0');
+        Out += static_cast<char16_t>(Value);
+    } else if (static_cast<unsigned char>(C) >= 0x80) {
+        // An escaped raw character stands for itself.
+        size_t Begin = Pos - 1;
+        while (Pos < Text.size() && static_cast<unsigned char>(Text[Pos]) >= 0x80 &&
+               static_cast<unsigned char>(Text[Pos]) < 0xC0)
+            ++Pos;
+        Out += Utf8ToUtf16(Text.substr(Begin, Pos - Begin));
+    } else {
+        Out += static_cast<char16_t>(C);
+    }
+    return true;
+}
+
 // Decodes escaped text from Pos up to an unescaped Terminator, which is
 // consumed. Raw bytes are UTF-8. Returns false when the terminator is missing
 // or an escape is broken.
@@ -31,74 +96,17 @@ bool DecodeEscaped(std::string_view Text, size_t& Pos, char Terminator, std::u16
             ++Pos;
             return true;
         }
-        if (C != '\\') {
-            size_t End = Pos;
-            while (End < Text.size() && Text[End] != '\\' && Text[End] != Terminator)
-                ++End;
-            Out += Utf8ToUtf16(Text.substr(Pos, End - Pos));
-            Pos = End;
+        if (C == '\\') {
+            ++Pos;
+            if (!DecodeEscape(Text, Pos, Out))
+                return false;
             continue;
         }
-        if (++Pos >= Text.size())
-            return false;
-        C = Text[Pos++];
-        switch (C) {
-        case 'a':
-            Out += u'\a';
-            break;
-        case 'b':
-            Out += u'\b';
-            break;
-        case 't':
-            Out += u'\t';
-            break;
-        case 'n':
-            Out += u'\n';
-            break;
-        case 'v':
-            Out += u'\v';
-            break;
-        case 'f':
-            Out += u'\f';
-            break;
-        case 'r':
-            Out += u'\r';
-            break;
-        case 'e':
-            Out += u'\x1B';
-            break;
-        case 'x': {
-            unsigned Value = 0;
-            int Digits = 0;
-            while (Digits < 4 && Pos < Text.size() && HexDigit(Text[Pos]) >= 0) {
-                Value = Value * 16 + static_cast<unsigned>(HexDigit(Text[Pos++]));
-                ++Digits;
-            }
-            if (Digits == 0)
-                return false;
-            Out += static_cast<char16_t>(Value);
-            break;
-        }
-        default:
-            if (C >= '0' && C <= '7') {
-                unsigned Value = static_cast<unsigned>(C - '0');
-                for (int Digits = 1;
-                     Digits < 3 && Pos < Text.size() && Text[Pos] >= '0' && Text[Pos] <= '7';
-                     ++Digits)
-                    Value = Value * 8 + static_cast<unsigned>(Text[Pos++] - '0');
-                Out += static_cast<char16_t>(Value);
-            } else if (static_cast<unsigned char>(C) >= 0x80) {
-                --Pos; // an escaped raw byte stands for itself
-                size_t End = Pos + 1;
-                while (End < Text.size() && static_cast<unsigned char>(Text[End]) >= 0x80 &&
-                       static_cast<unsigned char>(Text[End]) < 0xC0)
-                    ++End;
-                Out += Utf8ToUtf16(Text.substr(Pos, End - Pos));
-                Pos = End;
-            } else {
-                Out += static_cast<char16_t>(C);
-            }
-        }
+        size_t End = Pos;
+        while (End < Text.size() && Text[End] != '\\' && Text[End] != Terminator)
+            ++End;
+        Out += Utf8ToUtf16(Text.substr(Pos, End - Pos));
+        Pos = End;
     }
     return false;
 }
@@ -242,29 +250,80 @@ bool ParseValueLine(std::string_view Line, TLineReader& Reader, TRegValueText& V
     return true;
 }
 
-// How a header's path relates to the wanted one.
+// Decodes the next component of a key header from Pos into Part. Returns 1
+// when a separator (an escaped backslash) follows, 0 at the closing ']', -1
+// when the header is broken.
+int NextComponent(std::string_view Line, size_t& Pos, std::u16string& Part) {
+    Part.clear();
+    while (Pos < Line.size()) {
+        char C = Line[Pos];
+        if (C == ']') {
+            ++Pos;
+            return 0;
+        }
+        if (C == '\\') {
+            if (++Pos < Line.size() && Line[Pos] == '\\') {
+                ++Pos;
+                return 1;
+            }
+            if (!DecodeEscape(Line, Pos, Part))
+                return -1;
+        } else if (static_cast<unsigned char>(C) < 0x80) {
+            Part += static_cast<char16_t>(C);
+            ++Pos;
+        } else {
+            size_t End = Pos;
+            while (End < Line.size() && static_cast<unsigned char>(Line[End]) >= 0x80)
+                ++End;
+            Part += Utf8ToUtf16(Line.substr(Pos, End - Pos));
+            Pos = End;
+        }
+    }
+    return -1;
+}
+
+// How a header's path relates to the wanted one: whether every component of
+// the header matches the wanted path's, and how many there are. Decoding
+// stops at the first component that differs.
 struct THeaderMatch {
-    bool Parsed = false;
-    bool IsPrefix = false; // every component of the header matches the wanted path
-    size_t Length = 0;     // the header's component count
+    bool IsPrefix = false;
+    size_t Length = 0;
 };
 
-THeaderMatch MatchHeader(std::string_view Line, const std::vector<std::u16string>& Wanted) {
+THeaderMatch MatchHeader(std::string_view Line, const std::vector<std::u16string>& Wanted,
+                         std::u16string& Part) {
     THeaderMatch Match;
     size_t Pos = 1;
-    std::u16string Name;
-    if (!DecodeEscaped(Line, Pos, ']', Name))
-        return Match;
-    Match.Parsed = true;
-    std::vector<std::u16string> Parts = SplitPath(Name);
-    Match.Length = Parts.size();
-    if (Parts.size() > Wanted.size())
-        return Match;
-    for (size_t I = 0; I < Parts.size(); ++I)
-        if (!SameTextUtf16(Parts[I], Wanted[I]))
+    for (;;) {
+        int Result = NextComponent(Line, Pos, Part);
+        if (Result < 0)
+            return THeaderMatch();
+        if (!Part.empty()) {
+            if (Match.Length >= Wanted.size() || !SameTextUtf16(Part, Wanted[Match.Length]))
+                return THeaderMatch();
+            ++Match.Length;
+        }
+        if (Result == 0) {
+            Match.IsPrefix = true;
             return Match;
-    Match.IsPrefix = true;
-    return Match;
+        }
+    }
+}
+
+// The start of the next line at or after From (a line start) whose first
+// character other than blanks is '['; the text's size when none.
+size_t NextHeaderLine(std::string_view Text, size_t From) {
+    for (size_t Hit = From; Hit < Text.size(); ++Hit) {
+        Hit = Text.find('[', Hit);
+        if (Hit == std::string_view::npos)
+            break;
+        size_t Start = Hit;
+        while (Start > From && IsBlank(Text[Start - 1]))
+            --Start;
+        if (Start == From || Text[Start - 1] == '\n')
+            return Start;
+    }
+    return Text.size();
 }
 
 std::optional<std::vector<std::u16string>> LinkTarget(const TRegValueText& Value) {
@@ -379,15 +438,21 @@ TRegistryFile::FindKey(std::vector<std::u16string> Path) const {
             Inside = Exact = IsLink = false;
             Values.clear();
         };
+        std::u16string Part;
         Reader.Next(Line, Start); // the header line
-        while (Reader.Next(Line, Start)) {
+        for (;;) {
+            // Outside the keys on the path only headers matter.
+            if (!Inside)
+                Reader.Seek(NextHeaderLine(*Text, Reader.Position()));
+            if (!Reader.Next(Line, Start))
+                break;
             Line = SkipBlanks(Line);
             if (Line.empty())
                 continue;
             if (Line[0] == '[') {
                 EndBlock();
-                THeaderMatch Match = MatchHeader(Line, Path);
-                if (Match.Parsed && Match.IsPrefix) {
+                THeaderMatch Match = MatchHeader(Line, Path, Part);
+                if (Match.IsPrefix) {
                     Inside = true;
                     Exact = Match.Length == Path.size();
                     HeaderLength = Match.Length;
