@@ -3,6 +3,7 @@
 #include "CodePage.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -258,11 +259,17 @@ private:
         TFound Found;
         String WantedSection = Codec::FromAnsi(TrimAnsi(Section));
         String WantedKey = Codec::FromAnsi(TrimAnsi(Key));
-        // Until the section is found only section headers matter.
-        size_t Pos = NextHeader(0);
+        // Until the section is found only the headers that may name it matter.
+        Char First = 0;
+        if (!WantedSection.empty() &&
+            static_cast<std::make_unsigned_t<Char>>(WantedSection[0]) < 0x80)
+            First = WantedSection[0] >= 'a' && WantedSection[0] <= 'z'
+                        ? static_cast<Char>(WantedSection[0] - 32)
+                        : WantedSection[0];
+        size_t Pos = NextHeader(0, First);
         while (Pos < Body.size()) {
             TLine<Char> Line = ParseLine(Body, Pos, LeadPage);
-            Pos = Found.SectionFound ? Line.End : NextHeader(Line.End);
+            Pos = Found.SectionFound ? Line.End : NextHeader(Line.End, First);
             if (Line.Kind == TLineKind::Section) {
                 if (Found.SectionFound)
                     break;
@@ -287,7 +294,9 @@ private:
 
     // The start of the next line at or after From (itself a line start) whose
     // first character other than blanks is '['; the body's size when none.
-    size_t NextHeader(size_t From) const {
+    // With First (an upper-case ASCII letter or other ASCII character), only
+    // headers whose name starts with it, in either case, are wanted.
+    size_t NextHeader(size_t From, Char First = 0) const {
         size_t Hit = From;
         for (;; ++Hit) {
             if (Hit >= Body.size())
@@ -306,8 +315,20 @@ private:
             size_t Start = Hit;
             while (Start > From && IsBlank(Body[Start - 1]))
                 --Start;
-            if (Start == From || Body[Start - 1] == '\n' || Body[Start - 1] == '\r')
-                return Start;
+            if (Start != From && Body[Start - 1] != '\n' && Body[Start - 1] != '\r')
+                continue;
+            if (First) {
+                size_t Name = Hit + 1;
+                while (Name < Body.size() && IsBlank(Body[Name]))
+                    ++Name;
+                Char C = Name < Body.size() ? Body[Name] : Char(0);
+                if (C >= 'a' && C <= 'z')
+                    C = static_cast<Char>(C - 32);
+                // A character beyond ASCII may still fold to First.
+                if (C != First && static_cast<std::make_unsigned_t<Char>>(C) < 0x80)
+                    continue;
+            }
+            return Start;
         }
     }
 

@@ -310,9 +310,55 @@ THeaderMatch MatchHeader(std::string_view Line, const std::vector<std::u16string
     }
 }
 
+char FoldAscii(char C) {
+    return C >= 'a' && C <= 'z' ? static_cast<char>(C - 32) : C;
+}
+
+// The wanted path as Wine writes it in a header, when that is plain ASCII:
+// it lets most headers be turned down on their raw bytes, undecoded.
+std::optional<std::string> PlainHeaderPattern(const std::vector<std::u16string>& Wanted) {
+    std::string Pattern;
+    for (const std::u16string& Part : Wanted) {
+        if (!Pattern.empty())
+            Pattern += "\\\\";
+        for (char16_t C : Part) {
+            if (C < 0x20 || C >= 0x7F || C == '\\' || C == '[' || C == ']' || C == '"')
+                return std::nullopt;
+            Pattern += FoldAscii(static_cast<char>(C));
+        }
+    }
+    return Pattern;
+}
+
+// False when the header line cannot name the wanted path or a key above it;
+// true when it may, and must be decoded to tell. Pattern is upper case.
+bool MayPrefix(std::string_view Line, const std::string& Pattern) {
+    const char* Name = Line.data() + 1;
+    size_t Length = Line.size() - 1;
+    size_t N = std::min(Length, Pattern.size());
+    size_t K = 0;
+    while (K < N && FoldAscii(Name[K]) == Pattern[K])
+        ++K;
+    if (K == Length)
+        return true;
+    char C = Name[K];
+    if (K == Pattern.size())
+        return C == ']' || C == '\\';
+    // Inside an escape the raw bytes say nothing: an odd run of backslashes
+    // just before the difference opened one.
+    size_t Backslashes = 0;
+    while (Backslashes < K && Name[K - 1 - Backslashes] == '\\')
+        ++Backslashes;
+    if (Backslashes % 2 == 1 || C == '\\' || static_cast<unsigned char>(C) >= 0x80)
+        return true;
+    return C == ']' && Pattern[K] == '\\';
+}
+
 // The start of the next line at or after From (a line start) whose first
 // character other than blanks is '['; the text's size when none.
-size_t NextHeaderLine(std::string_view Text, size_t From) {
+// With a Pattern, headers that cannot name the wanted path are passed over.
+size_t NextHeaderLine(std::string_view Text, size_t From,
+                      const std::optional<std::string>& Pattern) {
     for (size_t Hit = From; Hit < Text.size(); ++Hit) {
         Hit = Text.find('[', Hit);
         if (Hit == std::string_view::npos)
@@ -320,7 +366,9 @@ size_t NextHeaderLine(std::string_view Text, size_t From) {
         size_t Start = Hit;
         while (Start > From && IsBlank(Text[Start - 1]))
             --Start;
-        if (Start == From || Text[Start - 1] == '\n')
+        if (Start != From && Text[Start - 1] != '\n')
+            continue;
+        if (!Pattern || MayPrefix(Text.substr(Hit), *Pattern))
             return Start;
     }
     return Text.size();
@@ -439,11 +487,12 @@ TRegistryFile::FindKey(std::vector<std::u16string> Path) const {
             Values.clear();
         };
         std::u16string Part;
+        std::optional<std::string> Pattern = PlainHeaderPattern(Path);
         Reader.Next(Line, Start); // the header line
         for (;;) {
             // Outside the keys on the path only headers matter.
             if (!Inside)
-                Reader.Seek(NextHeaderLine(*Text, Reader.Position()));
+                Reader.Seek(NextHeaderLine(*Text, Reader.Position(), Pattern));
             if (!Reader.Next(Line, Start))
                 break;
             Line = SkipBlanks(Line);
@@ -451,6 +500,8 @@ TRegistryFile::FindKey(std::vector<std::u16string> Path) const {
                 continue;
             if (Line[0] == '[') {
                 EndBlock();
+                if (Pattern && !MayPrefix(Line, *Pattern))
+                    continue;
                 THeaderMatch Match = MatchHeader(Line, Path, Part);
                 if (Match.IsPrefix) {
                     Inside = true;

@@ -1,0 +1,119 @@
+// Fuzzes the initialization-file text: from arbitrary file bytes and an
+// arbitrary section, key and value, a write must read back as written and
+// touch nothing outside its line, and a delete must bring back the default.
+#include "ProfileText.h"
+
+#include <cstdlib>
+#include <fuzzer/FuzzedDataProvider.h>
+
+namespace {
+
+void Require(bool Condition) {
+    if (!Condition)
+        std::abort();
+}
+
+bool IsBlank(char C) {
+    return C == ' ' || C == '\t';
+}
+
+std::string Trim(std::string Text) {
+    while (!Text.empty() && IsBlank(Text.back()))
+        Text.pop_back();
+    size_t Start = 0;
+    while (Start < Text.size() && IsBlank(Text[Start]))
+        ++Start;
+    return Text.substr(Start);
+}
+
+// Takes out what the service refuses (line breaks) and what would make a
+// name read as another kind of line.
+std::string Clean(std::string Text, std::string_view Banned) {
+    std::erase_if(Text, [&](char C) { return C == '\0' || Banned.find(C) != Banned.npos; });
+    return Text;
+}
+
+// The text's code units: bytes, or UTF-16LE pairs in a file that starts with FF FE.
+std::u16string Units(std::string_view Bytes, bool Wide) {
+    std::u16string Out;
+    if (!Wide) {
+        for (char C : Bytes)
+            Out += static_cast<char16_t>(static_cast<unsigned char>(C));
+        return Out;
+    }
+    for (size_t I = 0; I + 1 < Bytes.size(); I += 2)
+        Out += static_cast<char16_t>(static_cast<unsigned char>(Bytes[I]) |
+                                     static_cast<unsigned char>(Bytes[I + 1]) << 8);
+    return Out;
+}
+
+bool HasLineBreak(std::u16string_view Text) {
+    return Text.find_first_of(u"\r\n") != Text.npos;
+}
+
+// What reading returns for a written value.
+std::string AsRead(const std::string& Value) {
+    std::string Text = Trim(Value);
+    if (Text.size() >= 2 && (Text[0] == '"' || Text[0] == '\'') && Text.back() == Text[0])
+        return Text.substr(1, Text.size() - 2);
+    return Text;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+    FuzzedDataProvider Provider(Data, Size);
+    std::string Section = Clean(Provider.ConsumeRandomLengthString(24), "\r\n[];=");
+    std::string Key = Clean(Provider.ConsumeRandomLengthString(24), "\r\n[];=");
+    std::string Value = Clean(Provider.ConsumeRandomLengthString(48), "\r\n");
+    std::string File = Provider.ConsumeRemainingBytesAsString();
+
+    std::optional<std::string> Before;
+    std::optional<TSplice> Write;
+    {
+        TProfileText Text(File);
+        Before = Text.ReadValue(Section, Key);
+        Write = Text.WriteValue(Section, Key, Value);
+        Text.SectionNames();
+        Text.KeyNames(Section);
+        Text.DeleteSection(Section);
+    }
+    bool Wide = File.starts_with("\xFF\xFE");
+    std::string Written = Write ? ApplySplice(File, *Write) : File;
+    if (Write) {
+        Require(Write->Begin <= Write->End && Write->End <= File.size());
+        Require(!Wide || (Write->Begin % 2 == 0 && Write->End % 2 == 0));
+        // An existing value changes within its line; a new key or section only adds.
+        std::string_view Replaced =
+            std::string_view(File).substr(Write->Begin, Write->End - Write->Begin);
+        Require(!HasLineBreak(Units(Replaced, Wide)));
+        if (Before)
+            Require(!HasLineBreak(Units(Write->Bytes, Wide)));
+        else
+            Require(Write->Begin == Write->End);
+    }
+
+    std::optional<TSplice> Delete;
+    {
+        TProfileText Text(Written);
+        std::optional<std::string> After = Text.ReadValue(Section, Key);
+        Require(After && *After == AsRead(Value));
+        Delete = Text.DeleteKey(Section, Key);
+        Require(Delete.has_value());
+    }
+    // A delete takes one whole line, its ending included.
+    std::u16string Removed =
+        Units(std::string_view(Written).substr(Delete->Begin, Delete->End - Delete->Begin), Wide);
+    Require(Delete->Bytes.empty() && !Removed.empty());
+    size_t Break = Removed.find_first_of(u"\r\n");
+    Require(Break == Removed.npos || Break + 1 == Removed.size() ||
+            (Break + 2 == Removed.size() && Removed.substr(Break) == u"\r\n"));
+    Require(Delete->End == Written.size() || Break != Removed.npos);
+
+    std::string Deleted = ApplySplice(Written, *Delete);
+    if (!Before) {
+        TProfileText Text(Deleted);
+        Require(!Text.ReadValue(Section, Key).has_value());
+    }
+    return 0;
+}

@@ -1,0 +1,38 @@
+// Fuzzes the registry file reader: arbitrary file bytes, a key path and a
+// value name. Nothing may crash, hang, leak or grow out of proportion.
+#include "CodePage.h"
+#include "RegistryFile.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+    FuzzedDataProvider Provider(Data, Size);
+    bool WithHeader = Provider.ConsumeBool();
+    std::string Path = Provider.ConsumeRandomLengthString(64);
+    std::string Name = Provider.ConsumeRandomLengthString(32);
+    std::string Text = Provider.ConsumeRemainingBytesAsString();
+    if (WithHeader)
+        Text = "WINE REGISTRY Version 2\n" + Text;
+
+    std::optional<TRegistryFile> File = TRegistryFile::FromText(std::move(Text));
+    if (!File)
+        return 0;
+    std::vector<std::u16string> Parts;
+    size_t Start = 0;
+    while (Start <= Path.size()) {
+        size_t End = std::min(Path.find('\\', Start), Path.size());
+        if (End > Start)
+            Parts.push_back(AnsiToUtf16(std::string_view(Path).substr(Start, End - Start)));
+        Start = End + 1;
+    }
+    std::optional<std::vector<TRegValueText>> Values = File->FindKey(Parts);
+    if (!Values)
+        return 0;
+    std::u16string Wanted = AnsiToUtf16(Name);
+    for (const TRegValueText& Value : *Values) {
+        std::optional<TRegValueData> Decoded = DecodeRegValue(Value);
+        if (Decoded && SameTextUtf16(Value.Name, Wanted))
+            Utf16ToAnsi(Decoded->Text);
+    }
+    return 0;
+}
