@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -133,7 +134,21 @@ mode_t NewFileMode() {
 
 } // namespace
 
-std::optional<std::string> ReadWholeFile(const std::string& Path, TReadStatus* Status) {
+TFileBytes::TFileBytes(std::string_view Bytes) {
+    Grow(Bytes.size());
+    std::memcpy(Data.get(), Bytes.data(), Bytes.size());
+    Size = Bytes.size();
+}
+
+void TFileBytes::Grow(size_t NewCapacity) {
+    std::unique_ptr<char[]> Larger(new char[NewCapacity ? NewCapacity : 1]);
+    if (Size)
+        std::memcpy(Larger.get(), Data.get(), Size);
+    Data = std::move(Larger);
+    Capacity = NewCapacity;
+}
+
+std::optional<TFileBytes> ReadWholeFile(const std::string& Path, TReadStatus* Status) {
     TReadStatus Ignored;
     TReadStatus& Result = Status ? *Status : Ignored;
     Result = TReadStatus::Unreadable;
@@ -144,16 +159,15 @@ std::optional<std::string> ReadWholeFile(const std::string& Path, TReadStatus* S
     struct stat St;
     if (Fd.Get() < 0 || ::fstat(Fd.Get(), &St) != 0 || !S_ISREG(St.st_mode))
         return std::nullopt;
-    std::string Bytes;
-    Bytes.resize(static_cast<size_t>(St.st_size));
-    size_t Have = 0;
+    TFileBytes Bytes;
+    Bytes.Grow(static_cast<size_t>(St.st_size));
     for (;;) {
         char Probe[4096];
         // Past the size that fstat gave, read into a small buffer first, so
         // that the usual end of file costs no reallocation.
-        bool Full = Have == Bytes.size();
-        char* Into = Full ? Probe : Bytes.data() + Have;
-        size_t Room = Full ? sizeof Probe : Bytes.size() - Have;
+        bool Full = Bytes.Size == Bytes.Capacity;
+        char* Into = Full ? Probe : Bytes.Data.get() + Bytes.Size;
+        size_t Room = Full ? sizeof Probe : Bytes.Capacity - Bytes.Size;
         ssize_t N = ::read(Fd.Get(), Into, Room);
         if (N < 0 && errno == EINTR)
             continue;
@@ -161,11 +175,12 @@ std::optional<std::string> ReadWholeFile(const std::string& Path, TReadStatus* S
             return std::nullopt;
         if (N == 0)
             break;
-        if (Full)
-            Bytes.append(Probe, static_cast<size_t>(N));
-        Have += static_cast<size_t>(N);
+        if (Full) {
+            Bytes.Grow(Bytes.Capacity + Bytes.Capacity / 2 + sizeof Probe);
+            std::memcpy(Bytes.Data.get() + Bytes.Size, Probe, static_cast<size_t>(N));
+        }
+        Bytes.Size += static_cast<size_t>(N);
     }
-    Bytes.resize(Have);
     Result = TReadStatus::Read;
     return Bytes;
 }

@@ -1,6 +1,7 @@
 // Whole-file reads and all-or-nothing replacements on the local file system.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -8,9 +9,26 @@
 
 enum class TReadStatus { Read, Absent, Unreadable };
 
+// A file's bytes, in a buffer that is not cleared before the file is read
+// into it.
+class TFileBytes {
+public:
+    TFileBytes() = default;
+    explicit TFileBytes(std::string_view Bytes);
+    std::string_view View() const { return {Data.get(), Size}; }
+
+private:
+    friend std::optional<TFileBytes> ReadWholeFile(const std::string&, TReadStatus*);
+    void Grow(size_t NewCapacity);
+
+    std::unique_ptr<char[]> Data;
+    size_t Size = 0;
+    size_t Capacity = 0;
+};
+
 // The file's bytes. Status says whether the file was read, is absent (or its
 // folder is), or exists but could not be read as a regular file.
-std::optional<std::string> ReadWholeFile(const std::string& Path, TReadStatus* Status = nullptr);
+std::optional<TFileBytes> ReadWholeFile(const std::string& Path, TReadStatus* Status = nullptr);
 
 // Makes the pieces, one after the other, the whole content of the file at Path (created when
 // absent, in an existing folder). The content goes to a private temporary file in the same folder,

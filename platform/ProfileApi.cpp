@@ -54,10 +54,10 @@ DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default, L
         Fallback.remove_suffix(1);
 
     std::optional<std::string> Path = ResolveWindowsPath(FileName ? FileName : "");
-    std::string Bytes;
+    TFileBytes Bytes;
     if (Path)
-        Bytes = ReadWholeFile(*Path).value_or(std::string());
-    TProfileText Text(Bytes);
+        Bytes = ReadWholeFile(*Path).value_or(TFileBytes());
+    TProfileText Text(Bytes.View());
     if (!AppName)
         return CopyList(Text.SectionNames(), ReturnedString, Size);
     if (!KeyName)
@@ -76,7 +76,8 @@ BOOL WritePrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR String, L
         return FALSE;
     // A file that exists but cannot be read is never replaced by the one key.
     TReadStatus Status;
-    std::string Bytes = ReadWholeFile(*Path, &Status).value_or(std::string());
+    TFileBytes File = ReadWholeFile(*Path, &Status).value_or(TFileBytes());
+    std::string_view Bytes = File.View();
     if (Status == TReadStatus::Unreadable)
         return FALSE;
     std::optional<TSplice> Splice;
@@ -92,8 +93,7 @@ BOOL WritePrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR String, L
     if (!Splice)
         return TRUE;
     // The file's own bytes around the change go out as they are, uncopied.
-    std::string_view Old = Bytes;
-    const std::string_view Pieces[] = {Old.substr(0, Splice->Begin), Splice->Bytes,
-                                       Old.substr(Splice->End)};
+    const std::string_view Pieces[] = {Bytes.substr(0, Splice->Begin), Splice->Bytes,
+                                       Bytes.substr(Splice->End)};
     return ReplaceWholeFile(*Path, Pieces) ? TRUE : FALSE;
 }

@@ -420,19 +420,23 @@ std::optional<TRegValueData> DecodeRegValue(const TRegValueText& Value) {
     return Data;
 }
 
-TRegistryFile::TRegistryFile(std::string Content)
-    : Text(std::make_shared<const std::string>(std::move(Content))) {}
+TRegistryFile::TRegistryFile(TFileBytes Content)
+    : Bytes(std::make_shared<const TFileBytes>(std::move(Content))), Text(Bytes->View()) {}
 
 std::optional<TRegistryFile> TRegistryFile::Load(const std::string& Path) {
-    std::optional<std::string> Content = ReadWholeFile(Path);
+    std::optional<TFileBytes> Content = ReadWholeFile(Path);
     if (!Content)
         return std::nullopt;
-    return FromText(std::move(*Content));
+    return FromBytes(std::move(*Content));
 }
 
-std::optional<TRegistryFile> TRegistryFile::FromText(std::string Content) {
+std::optional<TRegistryFile> TRegistryFile::FromText(std::string_view Content) {
+    return FromBytes(TFileBytes(Content));
+}
+
+std::optional<TRegistryFile> TRegistryFile::FromBytes(TFileBytes Content) {
     TRegistryFile File(std::move(Content));
-    TLineReader Reader(*File.Text);
+    TLineReader Reader(File.Text);
     std::string_view Line;
     size_t Start;
     if (!Reader.Next(Line, Start) || Line != "WINE REGISTRY Version 2")
@@ -454,7 +458,7 @@ TRegistryFile::FindKey(std::vector<std::u16string> Path) const {
         std::optional<std::vector<std::u16string>> Redirect;
         size_t RedirectLength = 0;
 
-        TLineReader Reader(*Text);
+        TLineReader Reader(Text);
         std::string_view Line;
         size_t Start;
         bool Inside = false; // in the block of a header that prefixes Path
@@ -492,7 +496,7 @@ TRegistryFile::FindKey(std::vector<std::u16string> Path) const {
         for (;;) {
             // Outside the keys on the path only headers matter.
             if (!Inside)
-                Reader.Seek(NextHeaderLine(*Text, Reader.Position(), Pattern));
+                Reader.Seek(NextHeaderLine(Text, Reader.Position(), Pattern));
             if (!Reader.Next(Line, Start))
                 break;
             Line = SkipBlanks(Line);

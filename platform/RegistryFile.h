@@ -7,6 +7,7 @@
 // text and decoded when asked for.
 #pragma once
 
+#include "FileReplace.h"
 #include "WinTypes.h"
 
 #include <memory>
@@ -46,7 +47,7 @@ public:
     // Nothing when the file is absent, unreadable, or its first line is not
     // "WINE REGISTRY Version 2".
     static std::optional<TRegistryFile> Load(const std::string& Path);
-    static std::optional<TRegistryFile> FromText(std::string Text);
+    static std::optional<TRegistryFile> FromText(std::string_view Text);
 
     // True for a #arch=win64 prefix.
     bool Is64Bit() const { return Win64; }
@@ -56,8 +57,10 @@ public:
     std::optional<std::vector<TRegValueText>> FindKey(std::vector<std::u16string> Path) const;
 
 private:
-    explicit TRegistryFile(std::string Text);
+    explicit TRegistryFile(TFileBytes Content);
+    static std::optional<TRegistryFile> FromBytes(TFileBytes Content);
 
-    std::shared_ptr<const std::string> Text;
+    std::shared_ptr<const TFileBytes> Bytes;
+    std::string_view Text;
     bool Win64 = false;
 };
