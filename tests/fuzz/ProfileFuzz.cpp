@@ -108,7 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     size_t Break = Removed.find_first_of(u"\r\n");
     Require(Break == Removed.npos || Break + 1 == Removed.size() ||
             (Break + 2 == Removed.size() && Removed.substr(Break) == u"\r\n"));
-    Require(Delete->End == Written.size() || Break != Removed.npos);
+    // Only the last line may go without an ending (a UTF-16 file may still
+    // end in one stray byte).
+    Require(Break != Removed.npos || Written.size() - Delete->End <= (Wide ? 1u : 0u));
 
     std::string Deleted = ApplySplice(Written, *Delete);
     if (!Before) {
