@@ -24,7 +24,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$Work/display" 2>"$Work/xvfb.log" &
+# -noreset: the server would otherwise reset whenever its last client leaves,
+# refusing a utility that connects just then.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$Work/display" 2>"$Work/xvfb.log" &
 XvfbPid=$!
 for _ in $(seq 100); do
     [ -s "$Work/display" ] && break
@@ -39,6 +41,7 @@ Failures=0
 Passed=0
 fail() {
     echo "FAIL: $Scenario: $*"
+    [ -s "$Work/out.log" ] && sed 's/^/  utility: /' "$Work/out.log" | tail -n 20
     Failures=$((Failures + 1))
 }
 
