@@ -3,6 +3,10 @@
 #include "CodePage.h"
 #include "FileReplace.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 constexpr int MaxLinkHops = 16;
@@ -316,33 +320,54 @@ char FoldAscii(char C) {
 
 // The wanted path as Wine writes it in a header, when that is plain ASCII:
 // it lets most headers be turned down on their raw bytes, undecoded.
-std::optional<std::string> PlainHeaderPattern(const std::vector<std::u16string>& Wanted) {
-    std::string Pattern;
+struct THeaderPattern {
+    std::string Exact; // as asked for
+    std::string Upper;
+};
+
+std::optional<THeaderPattern> PlainHeaderPattern(const std::vector<std::u16string>& Wanted) {
+    THeaderPattern Pattern;
     for (const std::u16string& Part : Wanted) {
-        if (!Pattern.empty())
-            Pattern += "\\\\";
+        if (!Pattern.Exact.empty())
+            Pattern.Exact += "\\\\";
         for (char16_t C : Part) {
             if (C < 0x20 || C >= 0x7F || C == '\\' || C == '[' || C == ']' || C == '"')
                 return std::nullopt;
-            Pattern += FoldAscii(static_cast<char>(C));
+            Pattern.Exact += static_cast<char>(C);
         }
     }
+    for (char C : Pattern.Exact)
+        Pattern.Upper += FoldAscii(C);
     return Pattern;
 }
 
 // False when the header line cannot name the wanted path or a key above it;
-// true when it may, and must be decoded to tell. Pattern is upper case.
-bool MayPrefix(std::string_view Line, const std::string& Pattern) {
+// true when it may, and must be decoded to tell.
+bool MayPrefix(std::string_view Line, const THeaderPattern& Pattern) {
     const char* Name = Line.data() + 1;
     size_t Length = Line.size() - 1;
-    size_t N = std::min(Length, Pattern.size());
+    size_t N = std::min(Length, Pattern.Upper.size());
     size_t K = 0;
-    while (K < N && FoldAscii(Name[K]) == Pattern[K])
+    // Eight bytes at a time while the case is as asked for, which is how a
+    // key is usually written; then byte by byte without regard to case.
+    while (K + 8 <= N) {
+        std::uint64_t A;
+        std::uint64_t B;
+        std::memcpy(&A, Name + K, 8);
+        std::memcpy(&B, Pattern.Exact.data() + K, 8);
+        if (A != B) {
+            if constexpr (std::endian::native == std::endian::little)
+                K += static_cast<size_t>(std::countr_zero(A ^ B)) / 8;
+            break;
+        }
+        K += 8;
+    }
+    while (K < N && FoldAscii(Name[K]) == Pattern.Upper[K])
         ++K;
     if (K == Length)
         return true;
     char C = Name[K];
-    if (K == Pattern.size())
+    if (K == Pattern.Upper.size())
         return C == ']' || C == '\\';
     // Inside an escape the raw bytes say nothing: an odd run of backslashes
     // just before the difference opened one.
@@ -351,14 +376,14 @@ bool MayPrefix(std::string_view Line, const std::string& Pattern) {
         ++Backslashes;
     if (Backslashes % 2 == 1 || C == '\\' || static_cast<unsigned char>(C) >= 0x80)
         return true;
-    return C == ']' && Pattern[K] == '\\';
+    return C == ']' && Pattern.Upper[K] == '\\';
 }
 
 // The start of the next line at or after From (a line start) whose first
 // character other than blanks is '['; the text's size when none.
 // With a Pattern, headers that cannot name the wanted path are passed over.
 size_t NextHeaderLine(std::string_view Text, size_t From,
-                      const std::optional<std::string>& Pattern) {
+                      const std::optional<THeaderPattern>& Pattern) {
     for (size_t Hit = From; Hit < Text.size(); ++Hit) {
         Hit = Text.find('[', Hit);
         if (Hit == std::string_view::npos)
@@ -491,7 +516,7 @@ TRegistryFile::FindKey(std::vector<std::u16string> Path) const {
             Values.clear();
         };
         std::u16string Part;
-        std::optional<std::string> Pattern = PlainHeaderPattern(Path);
+        std::optional<THeaderPattern> Pattern = PlainHeaderPattern(Path);
         Reader.Next(Line, Start); // the header line
         for (;;) {
             // Outside the keys on the path only headers matter.
