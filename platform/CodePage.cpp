@@ -26,10 +26,6 @@ constexpr TLanguagePage LanguagePages[] = {
     {"ja", 932},  {"ko", 949},  {"zh", 936},
 };
 
-bool IsDoubleBytePage(int CodePage) {
-    return CodePage == 932 || CodePage == 936 || CodePage == 949 || CodePage == 950;
-}
-
 // A single-byte code page, held as tables in both directions.
 struct TByteTable {
     std::array<char16_t, 256> ToUnicode{};
@@ -217,6 +213,10 @@ char16_t FoldUnit(char16_t U) {
 }
 
 } // namespace
+
+bool IsDoubleBytePage(int CodePage) {
+    return CodePage == 932 || CodePage == 936 || CodePage == 949 || CodePage == 950;
+}
 
 int AnsiCodePageForLocale(std::string_view Locale) {
     if (Locale.empty() || Locale == "C" || Locale == "POSIX" || Locale.starts_with("C."))

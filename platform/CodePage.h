@@ -26,6 +26,8 @@ std::string Utf8ToAnsi(std::string_view Text);
 std::u16string Utf8ToUtf16(std::string_view Text);
 std::string Utf16ToUtf8(std::u16string_view Text);
 
+// True for the double-byte code pages (932, 936, 949, 950).
+bool IsDoubleBytePage(int CodePage);
 // True when a byte starts a two-byte character in the given code page.
 bool IsDbcsLeadByte(int CodePage, unsigned char Byte);
 

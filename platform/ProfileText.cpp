@@ -396,7 +396,7 @@ TProfileText::TProfileText(std::string_view FileBytes) {
         Engine = std::make_unique<TBodyEngine<TUtf8Codec>>(FileBytes.substr(3), 3, 0);
     } else {
         int Page = AnsiCodePage();
-        int LeadPage = IsDbcsLeadByte(Page, 0x81) ? Page : 0;
+        int LeadPage = IsDoubleBytePage(Page) ? Page : 0;
         Engine = std::make_unique<TBodyEngine<TAnsiCodec>>(FileBytes, 0, LeadPage);
     }
 }
@@ -428,13 +428,4 @@ std::optional<TSplice> TProfileText::DeleteKey(std::string_view Section,
 
 std::optional<TSplice> TProfileText::DeleteSection(std::string_view Section) const {
     return Engine->DeleteSection(Section);
-}
-
-std::string ApplySplice(std::string_view FileBytes, const TSplice& Splice) {
-    std::string Out;
-    Out.reserve(FileBytes.size() - (Splice.End - Splice.Begin) + Splice.Bytes.size());
-    Out.append(FileBytes.substr(0, Splice.Begin));
-    Out.append(Splice.Bytes);
-    Out.append(FileBytes.substr(Splice.End));
-    return Out;
 }

@@ -25,8 +25,6 @@ struct TSplice {
     std::string Bytes;
 };
 
-std::string ApplySplice(std::string_view FileBytes, const TSplice& Splice);
-
 class TProfileText {
 public:
     explicit TProfileText(std::string_view FileBytes);

@@ -17,20 +17,6 @@ namespace {
 constexpr REGSAM ChangeRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | 0x10000 |
                                 0x40000 | 0x80000; // DELETE, WRITE_DAC, WRITE_OWNER
 
-std::vector<std::u16string> SplitAnsiPath(std::string_view Path) {
-    std::vector<std::u16string> Parts;
-    size_t I = 0;
-    while (I < Path.size()) {
-        size_t J = Path.find('\\', I);
-        if (J == std::string_view::npos)
-            J = Path.size();
-        if (J > I)
-            Parts.push_back(AnsiToUtf16(Path.substr(I, J - I)));
-        I = J + 1;
-    }
-    return Parts;
-}
-
 // The 32-bit view of a win64 prefix.
 void ApplyView(std::vector<std::u16string>& Path) {
     if (!Path.empty() && SameTextUtf16(Path[0], u"Software") &&
@@ -73,7 +59,9 @@ LONG RegOpenKeyExA(HKEY Key, LPCSTR SubKey, DWORD, REGSAM Desired, PHKEY Result)
             return ERROR_INVALID_HANDLE;
         Path = Key->Path;
     }
-    for (std::u16string& Part : SplitAnsiPath(SubKey ? SubKey : ""))
+    // Split after conversion: a double-byte character may end in a byte that
+    // looks like '\\'.
+    for (std::u16string& Part : SplitRegistryPath(AnsiToUtf16(SubKey ? SubKey : "")))
         Path.push_back(std::move(Part));
 
     std::string File = MachineRegistryPath();

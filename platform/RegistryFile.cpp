@@ -115,20 +115,6 @@ bool DecodeEscaped(std::string_view Text, size_t& Pos, char Terminator, std::u16
     return false;
 }
 
-std::vector<std::u16string> SplitPath(const std::u16string& Name) {
-    std::vector<std::u16string> Parts;
-    size_t I = 0;
-    while (I <= Name.size()) {
-        size_t J = Name.find(u'\\', I);
-        if (J == std::u16string::npos)
-            J = Name.size();
-        if (J > I)
-            Parts.push_back(Name.substr(I, J - I));
-        I = J + 1;
-    }
-    return Parts;
-}
-
 bool DecodeHex(std::string_view Text, std::string& Bytes) {
     size_t I = 0;
     while (I < Text.size()) {
@@ -404,7 +390,7 @@ std::optional<std::vector<std::u16string>> LinkTarget(const TRegValueText& Value
     if (!Data)
         return std::nullopt;
     std::u16string Target = BytesToUtf16(Data->Bytes);
-    std::vector<std::u16string> Parts = SplitPath(Target);
+    std::vector<std::u16string> Parts = SplitRegistryPath(Target);
     if (Parts.size() < 2 || !SameTextUtf16(Parts[0], u"Registry") ||
         !SameTextUtf16(Parts[1], u"Machine"))
         return std::nullopt;
@@ -413,6 +399,18 @@ std::optional<std::vector<std::u16string>> LinkTarget(const TRegValueText& Value
 }
 
 } // namespace
+
+std::vector<std::u16string> SplitRegistryPath(std::u16string_view Path) {
+    std::vector<std::u16string> Parts;
+    size_t I = 0;
+    while (I <= Path.size()) {
+        size_t J = std::min(Path.find(u'\\', I), Path.size());
+        if (J > I)
+            Parts.emplace_back(Path.substr(I, J - I));
+        I = J + 1;
+    }
+    return Parts;
+}
 
 std::optional<TRegValueData> DecodeRegValue(const TRegValueText& Value) {
     TRegValueData Data;

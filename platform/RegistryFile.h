@@ -38,6 +38,9 @@ struct TRegValueData {
     std::string Bytes;
 };
 
+// The names of a key path, '\\'-separated; empty names are dropped.
+std::vector<std::u16string> SplitRegistryPath(std::u16string_view Path);
+
 // Decodes a value's data; nothing when it is broken (an unterminated string, a
 // bad escape, a bad hex run).
 std::optional<TRegValueData> DecodeRegValue(const TRegValueText& Value);

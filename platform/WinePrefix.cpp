@@ -65,24 +65,26 @@ std::string WinePrefixPath() {
 }
 
 std::optional<std::string> ResolveWindowsPath(std::string_view AnsiPath) {
-    if (AnsiPath.empty())
+    // Converted before it is split: a double-byte character may end in a byte
+    // that looks like '\\', which UTF-8 never does.
+    std::string Given = AnsiToUtf8(AnsiPath);
+    if (Given.empty())
         return std::nullopt;
-    if (AnsiPath.size() >= 2 && IsSeparator(AnsiPath[0]) && IsSeparator(AnsiPath[1]))
+    if (Given.size() >= 2 && IsSeparator(Given[0]) && IsSeparator(Given[1]))
         return std::nullopt;
     std::string Root;
-    std::string_view Rest = AnsiPath;
-    bool Drive =
-        AnsiPath.size() >= 2 && AnsiPath[1] == ':' &&
-        ((AnsiPath[0] >= 'A' && AnsiPath[0] <= 'Z') || (AnsiPath[0] >= 'a' && AnsiPath[0] <= 'z'));
+    std::string_view Rest = Given;
+    bool Drive = Given.size() >= 2 && Given[1] == ':' &&
+                 ((Given[0] >= 'A' && Given[0] <= 'Z') || (Given[0] >= 'a' && Given[0] <= 'z'));
     if (Drive) {
-        char Letter = static_cast<char>(AnsiPath[0] | 0x20);
+        char Letter = static_cast<char>(Given[0] | 0x20);
         Root = WinePrefixPath() + "/dosdevices/" + Letter + ":";
-        Rest = AnsiPath.substr(2);
-    } else if (!IsSeparator(AnsiPath[0])) {
+        Rest.remove_prefix(2);
+    } else if (!IsSeparator(Given[0])) {
         Root = ".";
     }
     std::vector<std::string> Parts;
-    for (const std::string& Part : SplitComponents(Rest)) {
+    for (std::string& Part : SplitComponents(Rest)) {
         if (Part == ".")
             continue;
         if (Part == "..") {
@@ -92,7 +94,7 @@ std::optional<std::string> ResolveWindowsPath(std::string_view AnsiPath) {
                 Parts.push_back(Part);
             continue;
         }
-        Parts.push_back(AnsiToUtf8(Part));
+        Parts.push_back(std::move(Part));
     }
     std::string Path = Root;
     for (const std::string& Part : Parts) {

@@ -191,6 +191,17 @@ TEST(Registry, FullAccessNeedsAWritableFileAndReadAccessDoesNot) {
     EXPECT_EQ(Read.ReadString("ServerPath"), "x");
 }
 
+TEST(Registry, DoubleByteCharacterEndingInABackslashByteIsNoSeparator) {
+    TTempPrefix Prefix;
+    WriteBytes(Prefix.SystemReg(), Win32("[Software\\\\\\x30bd]\n\"ServerPath\"=\"so\"\n"));
+    SetAnsiCodePage(932);
+    TRegistry Registry(KEY_READ);
+    bool Opened = Registry.OpenKey("\\Software\\\x83\x5C", false);
+    SetAnsiCodePage(1252);
+    ASSERT_TRUE(Opened);
+    EXPECT_EQ(Registry.ReadString("ServerPath"), "so");
+}
+
 TEST(Registry, UnparsableLinesAreSkipped) {
     TTempPrefix Prefix;
     WriteBytes(

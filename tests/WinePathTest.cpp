@@ -53,6 +53,16 @@ TEST(WinePath, NamesGoFromTheAnsiCodePageToUtf8) {
     SetAnsiCodePage(1252);
 }
 
+TEST(WinePath, DoubleByteCharacterEndingInABackslashByteIsNoSeparator) {
+    TTempPrefix Prefix;
+    SetAnsiCodePage(932);
+    // 0x83 0x5C is the Shift-JIS katakana so, whose second byte is '\\'.
+    std::filesystem::create_directories(Prefix.DriveC() + "/\xE3\x82\xBD");
+    EXPECT_EQ(ResolveWindowsPath("C:\\\x83\x5C\\a.ini"),
+              Prefix.GetDir().File("dosdevices/c:/\xE3\x82\xBD/a.ini"));
+    SetAnsiCodePage(1252);
+}
+
 TEST(WinePath, LocalAndUncPaths) {
     EXPECT_EQ(ResolveWindowsPath("\\tmp\\x.ini"), "/tmp/x.ini");
     EXPECT_EQ(ResolveWindowsPath("\\\\server\\share\\x.ini"), std::nullopt);

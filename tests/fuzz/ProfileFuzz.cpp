@@ -59,6 +59,13 @@ std::string AsRead(const std::string& Value) {
     return Text;
 }
 
+std::string ApplySplice(std::string_view FileBytes, const TSplice& Splice) {
+    std::string Out(FileBytes.substr(0, Splice.Begin));
+    Out += Splice.Bytes;
+    Out += FileBytes.substr(Splice.End);
+    return Out;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {

@@ -17,14 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     std::optional<TRegistryFile> File = TRegistryFile::FromText(std::move(Text));
     if (!File)
         return 0;
-    std::vector<std::u16string> Parts;
-    size_t Start = 0;
-    while (Start <= Path.size()) {
-        size_t End = std::min(Path.find('\\', Start), Path.size());
-        if (End > Start)
-            Parts.push_back(AnsiToUtf16(std::string_view(Path).substr(Start, End - Start)));
-        Start = End + 1;
-    }
+    std::vector<std::u16string> Parts = SplitRegistryPath(AnsiToUtf16(Path));
     std::optional<std::vector<TRegValueText>> Values = File->FindKey(Parts);
     if (!Values)
         return 0;
