@@ -60,16 +60,14 @@ for File in usr/bin/flprotocol "usr/share/applications/$Id.desktop" \
     grep -q " \./$File\$" <<<"$Contents" || fail "package lacks $File"
 done
 
-# lintian as an unprivileged user, on a copy it can read. Any error or
-# warning fails, and so do the hardening and desktop-entry notes.
+# lintian as an unprivileged user, on the package in a folder it can read.
+# An error or a warning fails, and so do the hardening and desktop-entry notes.
 chmod 755 "$Stage" "$Stage/package"
-Lintian=(lintian --display-info "$Deb")
+Lintian=(lintian --fail-on error,warning --display-info "$Deb")
 [ "$(id -u)" -eq 0 ] && Lintian=(runuser -u nobody -- "${Lintian[@]}")
-Report=$(cd "$Stage" && HOME="$Stage" "${Lintian[@]}" 2>&1) || true
+Report=$(cd "$Stage" && "${Lintian[@]}" 2>&1) || { echo "$Report"; fail "lintian"; }
 [ -n "$Report" ] && echo "$Report"
-if grep -Eq '^[EW]: |hardening-|desktop-entry-' <<<"$Report"; then
-    fail "lintian"
-fi
+! grep -Eq 'hardening-|desktop-entry-' <<<"$Report" || fail "lintian"
 
 # Opens the binary's window on a sample prefix in an Xvfb display of its own.
 opens_window() {
