@@ -1,19 +1,120 @@
 #!/usr/bin/env bash
-# Installs into a staging folder and builds the Debian package, checking what
-# each holds.
-#   package-test.sh BUILD_DIR
+# Installs into a staging folder and builds the Debian package, checks what
+# each holds and that lintian, desktop-file-validate and appstreamcli accept
+# them, then installs the package, runs the installed binary and removes it.
+#   package-test.sh BUILD_DIR SOURCE_DIR FONT_PACKAGE
+# Installing needs root; without it (and outside CI) that part is skipped.
 set -euo pipefail
 Build=$1
+Source=$2
+FontPackage=$3
 Stage=$(mktemp -d)
-trap 'rm -rf "$Stage"' EXIT
+Installed=
+XvfbPid=
+cleanup() {
+    [ -n "$XvfbPid" ] && kill "$XvfbPid" 2>/dev/null
+    [ -n "$Installed" ] && apt-get purge -y -q -o DPkg::Lock::Timeout=300 flprotocol >/dev/null
+    rm -rf "$Stage"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+Id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$Source/packaging/"*.metainfo.xml)
+[ -n "$Id" ] || fail "no AppStream id"
+
 cmake --install "$Build" --prefix "$Stage/usr" >/dev/null
-test -x "$Stage/usr/bin/flprotocol"
-grep -qx "Name=FL Protocol" "$Stage/usr/share/applications/flprotocol.desktop"
-grep -qx "Categories=Utility;" "$Stage/usr/share/applications/flprotocol.desktop"
+Desktop=$Stage/usr/share/applications/$Id.desktop
+test -x "$Stage/usr/bin/flprotocol" || fail "no binary"
+test -f "$Desktop" || fail "no desktop entry named after $Id"
+test -f "$Stage/usr/share/icons/hicolor/scalable/apps/$Id.svg" || fail "no icon named after $Id"
+for Line in "Name=FL Protocol" "Exec=flprotocol" "Icon=$Id" "Categories=Utility;"; do
+    grep -qx "$Line" "$Desktop" || fail "desktop entry lacks $Line"
+done
+grep -q "^Comment=." "$Desktop" || fail "desktop entry has no comment"
+grep -q "^Keywords=." "$Desktop" || fail "desktop entry has no keywords"
+desktop-file-validate "$Desktop" || fail "desktop-file-validate"
+grep -q "<launchable type=\"desktop-id\">$Id.desktop</launchable>" \
+    "$Stage/usr/share/metainfo/$Id.metainfo.xml" || fail "metainfo does not launch $Id.desktop"
+grep -q '<release version="1.0.0.0"' "$Stage/usr/share/metainfo/$Id.metainfo.xml" ||
+    fail "metainfo lacks the release"
+# Offline: the home page and screenshot addresses are not fetched. Warnings
+# fail the validation as errors do.
+appstreamcli validate --no-net "$Stage/usr/share/metainfo/$Id.metainfo.xml" || fail "appstreamcli"
+
 (cd "$Build" && cpack -G DEB -B "$Stage/package" >/dev/null)
 Deb=$(ls "$Stage"/package/flprotocol_1.0.0.0_*.deb)
-dpkg-deb -f "$Deb" Version | grep -qx "1.0.0.0"
-dpkg-deb -f "$Deb" Depends | grep -q "libqt6widgets6"
+dpkg-deb -f "$Deb" Version | grep -qx "1.0.0.0" || fail "version"
+Depends=$(dpkg-deb -f "$Deb" Depends)
+grep -q "libqt6widgets6" <<<"$Depends" || fail "no Qt in Depends: $Depends"
+grep -Eq "(^|, )$FontPackage(,|$)" <<<"$Depends" || fail "no $FontPackage in Depends: $Depends"
+dpkg-deb -f "$Deb" Recommends | grep -qx "qt6-wayland" || fail "Recommends"
+dpkg-deb -f "$Deb" Maintainer | grep -q "<.*@.*>" || fail "maintainer without an address"
 Contents=$(dpkg-deb -c "$Deb")
-grep -q "usr/bin/flprotocol" <<<"$Contents"
-echo "package: $(basename "$Deb"), depends on $(dpkg-deb -f "$Deb" Depends)"
+for File in usr/bin/flprotocol "usr/share/applications/$Id.desktop" \
+    "usr/share/icons/hicolor/scalable/apps/$Id.svg" "usr/share/metainfo/$Id.metainfo.xml" \
+    usr/share/man/man1/flprotocol.1.gz usr/share/doc/flprotocol/copyright \
+    usr/share/doc/flprotocol/changelog.gz; do
+    grep -q " \./$File\$" <<<"$Contents" || fail "package lacks $File"
+done
+
+# lintian as an unprivileged user, on the package in a folder it can read.
+# An error or a warning fails, and so do the hardening and desktop-entry notes.
+chmod 755 "$Stage" "$Stage/package"
+Lintian=(lintian --fail-on error,warning --display-info "$Deb")
+[ "$(id -u)" -eq 0 ] && Lintian=(runuser -u nobody -- "${Lintian[@]}")
+Report=$(cd "$Stage" && "${Lintian[@]}" 2>&1) || { echo "$Report"; fail "lintian"; }
+[ -n "$Report" ] && echo "$Report"
+! grep -Eq 'hardening-|desktop-entry-' <<<"$Report" || fail "lintian"
+
+# Opens the binary's window on a sample prefix in an Xvfb display of its own.
+opens_window() {
+    local Binary=$1 Pid Found=
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$Stage/display" \
+        2>"$Stage/xvfb.log" &
+    XvfbPid=$!
+    for _ in $(seq 100); do
+        [ -s "$Stage/display" ] && break
+        sleep 0.1
+    done
+    [ -s "$Stage/display" ] || fail "Xvfb did not start: $(cat "$Stage/xvfb.log")"
+    mkdir -m 700 "$Stage/runtime"
+    bash "$Source/scripts/make-demo-prefix" "$Stage/prefix" >/dev/null
+    DISPLAY=":$(cat "$Stage/display")" XDG_RUNTIME_DIR="$Stage/runtime" \
+        WINEPREFIX="$Stage/prefix" "$Binary" >"$Stage/run.log" 2>&1 &
+    Pid=$!
+    for _ in $(seq 100); do
+        DISPLAY=":$(cat "$Stage/display")" xdotool search --onlyvisible --name \
+            '^Freshlane Protocol$' >/dev/null 2>&1 && Found=1 && break
+        kill -0 "$Pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill "$Pid" 2>/dev/null || true
+    wait "$Pid" 2>/dev/null || true
+    [ -n "$Found" ] || fail "the installed binary opened no window: $(cat "$Stage/run.log")"
+}
+
+if [ "$(id -u)" -ne 0 ]; then
+    [ -n "${CI:-}" ] && fail "installing the package needs root"
+    echo "package: installing it skipped (needs root)"
+elif dpkg-query -W -f='${Status}' flprotocol 2>/dev/null | grep -q "install ok installed"; then
+    [ -n "${CI:-}" ] && fail "flprotocol is installed already"
+    echo "package: installing it skipped (flprotocol is installed on this machine already)"
+else
+    # Builds on the same machine share one package database: one at a time.
+    exec 4>/run/lock/flprotocol-package-test
+    flock 4
+    Installed=1
+    apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=300 "$Deb" >/dev/null
+    test -x /usr/bin/flprotocol || fail "nothing installed at /usr/bin/flprotocol"
+    # Until the utility has a command line, the installed binary shows that it
+    # runs by opening its window; then this line runs it with --version.
+    opens_window /usr/bin/flprotocol
+    apt-get purge -y -q -o DPkg::Lock::Timeout=300 flprotocol >/dev/null
+    Installed=
+    ! test -e /usr/bin/flprotocol || fail "/usr/bin/flprotocol is left after removal"
+    echo "package: installed, ran from /usr/bin/flprotocol and removed"
+fi
+echo "package: $(basename "$Deb"), depends on $Depends"
