@@ -184,6 +184,8 @@ TReplaceResult Install(const std::string& TempPath, const std::string& Target,
         }
         ::renameat2(AT_FDCWD, TempPath.c_str(), AT_FDCWD, Target.c_str(), RENAME_EXCHANGE);
         return Discard(TempPath, TReplaceResult::Changed);
+    } else if (errno == ENOENT) {
+        return Discard(TempPath, TReplaceResult::Changed); // deleted after the check
     } else if (RenameRefused(errno)) {
         Discard(TempPath, TReplaceResult::Failed);
         return RewriteInPlace(Target, Read, Pieces);

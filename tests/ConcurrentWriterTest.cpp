@@ -1,6 +1,7 @@
 // Another program changes the file while it is being edited: its update must
 // never be replaced by an edit of the older content.
 #include "FileReplace.h"
+#include "IniFiles.h"
 #include "ProfileApi.h"
 #include "TestSupport.h"
 
@@ -152,8 +153,22 @@ void RunOtherWriter(const std::string& Path, TOtherWriter& Shared) {
     }
 }
 
+// Whether the folder's file system swaps two names in one step.
+bool SwapsNames(const TTempDir& Dir) {
+    WriteBytes(Dir.File("a"), "");
+    WriteBytes(Dir.File("b"), "");
+    bool Swapped = renameat2(AT_FDCWD, Dir.File("a").c_str(), AT_FDCWD, Dir.File("b").c_str(),
+                             RENAME_EXCHANGE) == 0;
+    std::filesystem::remove(Dir.File("a"));
+    std::filesystem::remove(Dir.File("b"));
+    return Swapped;
+}
+
 TEST(ConcurrentWriter, UpdatesOfAnotherProgramAreNeverLost) {
     TTempDir Dir;
+    if (!SwapsNames(Dir))
+        GTEST_SKIP() << "the temporary folder's file system cannot swap two names, so an update "
+                        "between the last check and the rename may be lost";
     std::string Path = Dir.File("t.ini");
     WriteBytes(Path, "[System]\r\nCD_Version=5\r\n[Other]\r\nCounter=0\r\n[Freshlane]\r\n");
     void* Memory = mmap(nullptr, sizeof(TOtherWriter), PROT_READ | PROT_WRITE,
@@ -167,20 +182,26 @@ TEST(ConcurrentWriter, UpdatesOfAnotherProgramAreNeverLost) {
         _exit(0);
     }
 
-    // A switch to http writes both keys, a switch back deletes them.
+    // The utility's switches: to http writes both keys, back to ftp deletes
+    // them. A file that kept changing at every attempt is refused as usual.
     int Switches = 0;
     int Tried = 0;
     int Refused = 0;
+    TIniFile Ini(Path);
     while ((Switches < 200 || Shared.Updates < 200) && Tried < 20000) {
-        bool ToHttp = Tried++ % 2 == 0;
-        bool Done = WritePrivateProfileStringA("Freshlane", "Protocol", ToHttp ? "http" : nullptr,
-                                               Path.c_str()) &&
-                    WritePrivateProfileStringA("Freshlane", "InitDir",
-                                               ToHttp ? "korvane/oBRX" : nullptr, Path.c_str());
-        if (Done)
+        try {
+            if (Tried++ % 2 == 0) {
+                Ini.WriteString("Freshlane", "Protocol", "http");
+                Ini.WriteString("Freshlane", "InitDir", "korvane/oBRX");
+            } else {
+                Ini.DeleteKey("Freshlane", "Protocol");
+                Ini.DeleteKey("Freshlane", "InitDir");
+            }
             ++Switches;
-        else
+        } catch (const EIniFileException& E) {
+            EXPECT_EQ(E.GetMessage(), "Unable to write to " + Path);
             ++Refused;
+        }
     }
     Shared.Stop = true;
     waitpid(Child, nullptr, 0);
