@@ -182,7 +182,8 @@ TReplaceResult Install(const std::string& TempPath, const std::string& Target,
             ::unlink(TempPath.c_str());
             return TReplaceResult::Replaced;
         }
-        ::renameat2(AT_FDCWD, TempPath.c_str(), AT_FDCWD, Target.c_str(), RENAME_EXCHANGE);
+        if (::renameat2(AT_FDCWD, TempPath.c_str(), AT_FDCWD, Target.c_str(), RENAME_EXCHANGE) != 0)
+            return TReplaceResult::Failed; // the temporary name keeps the other program's file
         return Discard(TempPath, TReplaceResult::Changed);
     } else if (errno == ENOENT) {
         return Discard(TempPath, TReplaceResult::Changed); // deleted after the check

@@ -93,6 +93,8 @@ enum class TReplaceResult {
 //
 // A file without any write permission bit counts as read-only for every user.
 // Returns Failed, with errno set, when the file could not be replaced, and Changed when it is no
-// longer the version read; either way the original is as it was and no temporary file remains.
+// longer the version read; either way the original is as it was and no temporary file remains
+// (short of a swap back that the file system refuses, which leaves the other program's update
+// under the temporary name).
 TReplaceResult ReplaceWholeFile(const std::string& Path, const TFileVersion& Read,
                                 std::span<const std::string_view> Pieces);
