@@ -6,12 +6,14 @@
 #include "TestSupport.h"
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -178,6 +180,7 @@ TEST(ConcurrentWriter, UpdatesOfAnotherProgramAreNeverLost) {
     pid_t Child = fork();
     ASSERT_GE(Child, 0);
     if (Child == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlives a test that crashed
         RunOtherWriter(Path, Shared);
         _exit(0);
     }
