@@ -1,5 +1,6 @@
 #include "FileReplace.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -93,22 +94,26 @@ void SyncFolder(const std::string& Folder) {
     }
 }
 
-bool RewriteInPlace(const std::string& Target, std::span<const std::string_view> Pieces) {
+TReplaceResult RewriteInPlace(const std::string& Target, const TFileVersion& Read,
+                              std::span<const std::string_view> Pieces) {
     TDescriptor Fd(::open(Target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (Fd.Get() < 0)
-        return false;
+    struct stat St;
+    if (Fd.Get() < 0 || ::fstat(Fd.Get(), &St) != 0)
+        return TReplaceResult::Failed;
+    if (!Read.IsCurrent(&St))
+        return TReplaceResult::Changed;
     // Reserving the space first keeps a full disk from cutting the content short.
     off_t Size = TotalSize(Pieces);
     if (Size > 0) {
         int Error = ::posix_fallocate(Fd.Get(), 0, Size);
         if (Error != 0 && Error != EOPNOTSUPP && Error != EINVAL) {
             errno = Error;
-            return false;
+            return TReplaceResult::Failed;
         }
     }
     if (!WriteAll(Fd.Get(), Pieces) || ::ftruncate(Fd.Get(), Size) != 0 || ::fsync(Fd.Get()) != 0)
-        return false;
-    return Fd.Close();
+        return TReplaceResult::Failed;
+    return Fd.Close() ? TReplaceResult::Replaced : TReplaceResult::Failed;
 }
 
 int CreateTemporary(const std::string& Folder, const std::string& Name, std::string& TempPath) {
@@ -132,6 +137,81 @@ mode_t NewFileMode() {
     return 0666 & ~Mask;
 }
 
+// The file system does not know the flag that renameat2 was given.
+bool FlagUnsupported(int Error) {
+    return Error == EINVAL || Error == ENOSYS || Error == EOPNOTSUPP;
+}
+
+// Refusals of a rename that a rewrite in place does not meet: the sticky bit
+// protects another user's file, and a mount point cannot be renamed over.
+bool RenameRefused(int Error) {
+    return Error == EPERM || Error == EACCES || Error == EBUSY;
+}
+
+TReplaceResult Discard(const std::string& TempPath, TReplaceResult Result) {
+    int Saved = errno;
+    ::unlink(TempPath.c_str());
+    errno = Saved;
+    return Result;
+}
+
+// Puts the synced temporary file in the place of the original, unless the
+// original is no longer the version read.
+TReplaceResult Install(const std::string& TempPath, const std::string& Target,
+                       const TFileVersion& Read, std::span<const std::string_view> Pieces) {
+    struct stat St;
+    bool Existing = ::stat(Target.c_str(), &St) == 0;
+    if (!Existing && errno != ENOENT)
+        return Discard(TempPath, TReplaceResult::Failed);
+    if (!Read.IsCurrent(Existing ? &St : nullptr))
+        return Discard(TempPath, TReplaceResult::Changed);
+    if (!Existing) {
+        if (::renameat2(AT_FDCWD, TempPath.c_str(), AT_FDCWD, Target.c_str(), RENAME_NOREPLACE) ==
+            0)
+            return TReplaceResult::Replaced;
+        if (errno == EEXIST)
+            return Discard(TempPath, TReplaceResult::Changed);
+        if (!FlagUnsupported(errno))
+            return Discard(TempPath, TReplaceResult::Failed);
+    } else if (::renameat2(AT_FDCWD, TempPath.c_str(), AT_FDCWD, Target.c_str(), RENAME_EXCHANGE) ==
+               0) {
+        // The original now goes by the temporary name. Another program's
+        // update that came in after the check is given its place back.
+        struct stat Out;
+        if (::lstat(TempPath.c_str(), &Out) == 0 && Read.IsCurrent(&Out)) {
+            ::unlink(TempPath.c_str());
+            return TReplaceResult::Replaced;
+        }
+        if (::renameat2(AT_FDCWD, TempPath.c_str(), AT_FDCWD, Target.c_str(), RENAME_EXCHANGE) != 0)
+            return TReplaceResult::Failed; // the temporary name keeps the other program's file
+        return Discard(TempPath, TReplaceResult::Changed);
+    } else if (errno == ENOENT) {
+        return Discard(TempPath, TReplaceResult::Changed); // deleted after the check
+    } else if (RenameRefused(errno)) {
+        Discard(TempPath, TReplaceResult::Failed);
+        return RewriteInPlace(Target, Read, Pieces);
+    } else if (!FlagUnsupported(errno)) {
+        return Discard(TempPath, TReplaceResult::Failed);
+    }
+    if (::rename(TempPath.c_str(), Target.c_str()) == 0)
+        return TReplaceResult::Replaced;
+    if (Existing && RenameRefused(errno)) {
+        Discard(TempPath, TReplaceResult::Failed);
+        return RewriteInPlace(Target, Read, Pieces);
+    }
+    return Discard(TempPath, TReplaceResult::Failed);
+}
+
+// A later change may keep the modification time when it comes within the
+// timestamp's resolution: the kernel's clock tick (at most 10 ms), or whole
+// seconds (two on FAT) on file systems that keep no fraction.
+bool TimestampMayHideChanges(const timespec& Modified, const timespec& Now) {
+    long long WindowNs = Modified.tv_nsec == 0 ? 3'000'000'000LL : 20'000'000LL;
+    long long AgeNs = (static_cast<long long>(Now.tv_sec) - Modified.tv_sec) * 1'000'000'000LL +
+                      (Now.tv_nsec - Modified.tv_nsec);
+    return AgeNs < WindowNs;
+}
+
 } // namespace
 
 TFileBytes::TFileBytes(std::string_view Bytes) {
@@ -148,19 +228,9 @@ void TFileBytes::Grow(size_t NewCapacity) {
     Capacity = NewCapacity;
 }
 
-std::optional<TFileBytes> ReadWholeFile(const std::string& Path, TReadStatus* Status) {
-    TReadStatus Ignored;
-    TReadStatus& Result = Status ? *Status : Ignored;
-    Result = TReadStatus::Unreadable;
-    // Non-blocking, so that a FIFO in the file's place cannot hold the caller.
-    TDescriptor Fd(::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (Fd.Get() < 0 && (errno == ENOENT || errno == ENOTDIR))
-        Result = TReadStatus::Absent;
-    struct stat St;
-    if (Fd.Get() < 0 || ::fstat(Fd.Get(), &St) != 0 || !S_ISREG(St.st_mode))
-        return std::nullopt;
+std::optional<TFileBytes> TFileBytes::ReadFrom(int Fd, size_t SizeHint) {
     TFileBytes Bytes;
-    Bytes.Grow(static_cast<size_t>(St.st_size));
+    Bytes.Grow(SizeHint);
     for (;;) {
         char Probe[4096];
         // Past the size that fstat gave, read into a small buffer first, so
@@ -168,7 +238,7 @@ std::optional<TFileBytes> ReadWholeFile(const std::string& Path, TReadStatus* St
         bool Full = Bytes.Size == Bytes.Capacity;
         char* Into = Full ? Probe : Bytes.Data.get() + Bytes.Size;
         size_t Room = Full ? sizeof Probe : Bytes.Capacity - Bytes.Size;
-        ssize_t N = ::read(Fd.Get(), Into, Room);
+        ssize_t N = ::read(Fd, Into, Room);
         if (N < 0 && errno == EINTR)
             continue;
         if (N < 0)
@@ -181,50 +251,131 @@ std::optional<TFileBytes> ReadWholeFile(const std::string& Path, TReadStatus* St
         }
         Bytes.Size += static_cast<size_t>(N);
     }
-    Result = TReadStatus::Read;
     return Bytes;
 }
 
-bool ReplaceWholeFile(const std::string& Path, std::span<const std::string_view> Pieces) {
+std::optional<TFileBytes> ReadWholeFile(const std::string& Path, TReadStatus* Status) {
+    TReadStatus Ignored;
+    TReadStatus& Result = Status ? *Status : Ignored;
+    Result = TReadStatus::Unreadable;
+    // Non-blocking, so that a FIFO in the file's place cannot hold the caller.
+    TDescriptor Fd(::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (Fd.Get() < 0 && (errno == ENOENT || errno == ENOTDIR))
+        Result = TReadStatus::Absent;
+    struct stat St;
+    if (Fd.Get() < 0 || ::fstat(Fd.Get(), &St) != 0 || !S_ISREG(St.st_mode))
+        return std::nullopt;
+    std::optional<TFileBytes> Bytes =
+        TFileBytes::ReadFrom(Fd.Get(), static_cast<size_t>(St.st_size));
+    if (Bytes)
+        Result = TReadStatus::Read;
+    return Bytes;
+}
+
+TFileVersion::TFileVersion(const std::string& Path) {
+    Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (Fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            Status = TReadStatus::Absent;
+        return;
+    }
+    // The clock is read before the file's state, so that any change the read
+    // might miss comes after it.
+    timespec Now;
+    ::clock_gettime(CLOCK_REALTIME, &Now);
+    struct stat St;
+    if (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode))
+        return;
+    std::optional<TFileBytes> Content = TFileBytes::ReadFrom(Fd, static_cast<size_t>(St.st_size));
+    if (!Content)
+        return;
+    Bytes = std::move(*Content);
+    Status = TReadStatus::Read;
+    Device = St.st_dev;
+    Inode = St.st_ino;
+    Size = St.st_size;
+    Modified = St.st_mtim;
+    CompareBytes = TimestampMayHideChanges(St.st_mtim, Now);
+}
+
+TFileVersion::~TFileVersion() {
+    if (Fd >= 0)
+        ::close(Fd);
+}
+
+bool TFileVersion::IsCurrent(const struct stat* Found) const {
+    if (Status == TReadStatus::Absent)
+        return Found == nullptr;
+    if (Status != TReadStatus::Read || !Found || Found->st_dev != Device || Found->st_ino != Inode)
+        return false;
+    struct stat Now;
+    if (::fstat(Fd, &Now) != 0 || Now.st_size != Size || Now.st_mtim.tv_sec != Modified.tv_sec ||
+        Now.st_mtim.tv_nsec != Modified.tv_nsec)
+        return false;
+    return !CompareBytes || SameBytes();
+}
+
+bool TFileVersion::SameBytes() const {
+    std::string_view Expected = Bytes.View();
+    std::unique_ptr<char[]> Chunk(new char[65536]);
+    off_t Offset = 0;
+    for (;;) {
+        // One byte more than expected is asked for, to see the end of the file.
+        size_t Want = std::min<size_t>(65536, Expected.size() - Offset + 1);
+        ssize_t N = ::pread(Fd, Chunk.get(), Want, Offset);
+        if (N < 0 && errno == EINTR)
+            continue;
+        if (N < 0)
+            return false;
+        if (N == 0)
+            return static_cast<size_t>(Offset) == Expected.size();
+        if (static_cast<size_t>(Offset + N) > Expected.size() ||
+            std::memcmp(Chunk.get(), Expected.data() + Offset, static_cast<size_t>(N)) != 0)
+            return false;
+        Offset += N;
+    }
+}
+
+TReplaceResult ReplaceWholeFile(const std::string& Path, const TFileVersion& Read,
+                                std::span<const std::string_view> Pieces) {
     std::string Target;
     if (!FinalTarget(Path, Target))
-        return false;
+        return TReplaceResult::Failed;
     struct stat St;
     bool Existing = ::stat(Target.c_str(), &St) == 0;
     if (!Existing && errno != ENOENT)
-        return false;
+        return TReplaceResult::Failed;
     if (Existing) {
         if (!S_ISREG(St.st_mode)) {
             errno = EISDIR;
-            return false;
+            return TReplaceResult::Failed;
         }
         if ((St.st_mode & 0222) == 0 || ::access(Target.c_str(), W_OK) != 0) {
             errno = EACCES;
-            return false;
+            return TReplaceResult::Failed;
         }
-        if (St.st_nlink > 1)
-            return RewriteInPlace(Target, Pieces);
     }
+    if (!Read.IsCurrent(Existing ? &St : nullptr))
+        return TReplaceResult::Changed;
+    if (Existing && St.st_nlink > 1)
+        return RewriteInPlace(Target, Read, Pieces);
 
     std::string Folder = FolderOf(Target);
     std::string TempPath;
     TDescriptor Fd(CreateTemporary(Folder, Target.substr(Target.rfind('/') + 1), TempPath));
     if (Fd.Get() < 0) {
         if (Existing && (errno == EACCES || errno == EPERM))
-            return RewriteInPlace(Target, Pieces);
-        return false;
+            return RewriteInPlace(Target, Read, Pieces);
+        return TReplaceResult::Failed;
     }
     bool Ok = WriteAll(Fd.Get(), Pieces) && ::fsync(Fd.Get()) == 0 &&
               ::fchmod(Fd.Get(), Existing ? (St.st_mode & 07777) : NewFileMode()) == 0;
     if (Ok && Existing && ::fchown(Fd.Get(), St.st_uid, St.st_gid) != 0)
         errno = 0; // not permitted for this user: the file becomes the user's own
-    Ok = Ok && Fd.Close() && ::rename(TempPath.c_str(), Target.c_str()) == 0;
-    if (!Ok) {
-        int Saved = errno;
-        ::unlink(TempPath.c_str());
-        errno = Saved;
-        return false;
-    }
-    SyncFolder(Folder);
-    return true;
+    if (!Ok || !Fd.Close())
+        return Discard(TempPath, TReplaceResult::Failed);
+    TReplaceResult Result = Install(TempPath, Target, Read, Pieces);
+    if (Result == TReplaceResult::Replaced)
+        SyncFolder(Folder);
+    return Result;
 }

@@ -11,6 +11,10 @@
 
 namespace {
 
+// How often an edit is made before a file that keeps changing under it counts
+// as one that cannot be written.
+constexpr int EditAttempts = 10;
+
 DWORD CopyString(std::string_view Text, LPSTR Buffer, DWORD Size) {
     size_t N = std::min<size_t>(Text.size(), Size - 1);
     std::memcpy(Buffer, Text.data(), N);
@@ -74,26 +78,32 @@ BOOL WritePrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR String, L
     std::optional<std::string> Path = ResolveWindowsPath(FileName);
     if (!Path)
         return FALSE;
-    // A file that exists but cannot be read is never replaced by the one key.
-    TReadStatus Status;
-    TFileBytes File = ReadWholeFile(*Path, &Status).value_or(TFileBytes());
-    std::string_view Bytes = File.View();
-    if (Status == TReadStatus::Unreadable)
-        return FALSE;
-    std::optional<TSplice> Splice;
-    {
-        TProfileText Text(Bytes);
-        if (!KeyName)
-            Splice = Text.DeleteSection(AppName);
-        else if (!String)
-            Splice = Text.DeleteKey(AppName, KeyName);
-        else
-            Splice = Text.WriteValue(AppName, KeyName, String);
+    // Another program may replace the file while the edit is made; the edit is
+    // then made again on its content, a few times at most.
+    for (int Attempt = 0; Attempt < EditAttempts; ++Attempt) {
+        TFileVersion File(*Path);
+        // A file that exists but cannot be read is never replaced by the one key.
+        if (File.GetStatus() == TReadStatus::Unreadable)
+            return FALSE;
+        std::string_view Bytes = File.View();
+        std::optional<TSplice> Splice;
+        {
+            TProfileText Text(Bytes);
+            if (!KeyName)
+                Splice = Text.DeleteSection(AppName);
+            else if (!String)
+                Splice = Text.DeleteKey(AppName, KeyName);
+            else
+                Splice = Text.WriteValue(AppName, KeyName, String);
+        }
+        if (!Splice)
+            return TRUE;
+        // The file's own bytes around the change go out as they are, uncopied.
+        const std::string_view Pieces[] = {Bytes.substr(0, Splice->Begin), Splice->Bytes,
+                                           Bytes.substr(Splice->End)};
+        TReplaceResult Result = ReplaceWholeFile(*Path, File, Pieces);
+        if (Result != TReplaceResult::Changed)
+            return Result == TReplaceResult::Replaced ? TRUE : FALSE;
     }
-    if (!Splice)
-        return TRUE;
-    // The file's own bytes around the change go out as they are, uncopied.
-    const std::string_view Pieces[] = {Bytes.substr(0, Splice->Begin), Splice->Bytes,
-                                       Bytes.substr(Splice->End)};
-    return ReplaceWholeFile(*Path, Pieces) ? TRUE : FALSE;
+    return FALSE;
 }

@@ -22,8 +22,11 @@ DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default, L
 // matching key's line; a null KeyName deletes the whole section; all three
 // null flushes (nothing is cached) and succeeds. An edit that leaves the file
 // as it is writes nothing. The file's encoding and line endings stay. The file
-// is replaced all or nothing. Returns FALSE when the file could not be written
-// (read-only, unreadable, folder missing, access refused, disk full), when
+// is replaced all or nothing, and only while it is still the version the edit
+// was made on: when another program changed it meanwhile, the edit is made
+// again on the new content, up to ten times. Returns FALSE when the file could not be written
+// (read-only, unreadable, folder missing, access refused, disk full, changed
+// by another program at every attempt), when
 // FileName cannot be resolved, or when a name or the value holds a line break,
 // which would change other keys.
 BOOL WritePrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR String, LPCSTR FileName);

@@ -116,6 +116,51 @@ TEST(FileReplace, FolderWithoutRoomForATemporaryFileRewritesInPlace) {
     EXPECT_EQ(EntriesOf(Locked), std::vector<std::string>{"t.ini"});
 }
 
+// Another user's writable file in a world-writable sticky folder: the folder
+// takes the temporary file, but the rename over the file is refused.
+TEST(FileReplace, AnotherUsersFileInAStickyFolderIsRewrittenInPlace) {
+    TTempDir Dir;
+    std::filesystem::path Shared = Dir.GetPath() / "shared";
+    std::filesystem::create_directory(Shared);
+    std::string Path = (Shared / "t.ini").string();
+    WriteBytes(Path, Original);
+    chmod(Path.c_str(), 0666);
+    chmod(Shared.c_str(), 01777);
+    chmod(Dir.GetPath().c_str(), 0755);
+    struct stat Before;
+    ASSERT_EQ(stat(Path.c_str(), &Before), 0);
+    if (Before.st_uid == 65534)
+        GTEST_SKIP() << "the test's own files belong to the unprivileged user";
+    int Result = AsUnprivilegedUser(
+        [&] { return WritePrivateProfileStringA("Freshlane", "Protocol", "http", Path.c_str()); });
+    if (Result == 3)
+        GTEST_SKIP() << "cannot become an unprivileged user here to be refused the rename";
+    EXPECT_EQ(Result, 0);
+    EXPECT_EQ(ReadBytes(Path), Original + "Protocol=http\r\n");
+    struct stat After;
+    ASSERT_EQ(stat(Path.c_str(), &After), 0);
+    EXPECT_EQ(After.st_uid, Before.st_uid);
+    EXPECT_EQ(After.st_mode & 07777, 0666u);
+    EXPECT_EQ(EntriesOf(Shared), std::vector<std::string>{"t.ini"});
+}
+
+// A file with another mounted over it cannot be renamed over; the mounted file
+// is the one that is read and written.
+TEST(FileReplace, MountPointIsRewrittenInPlace) {
+    TTempDir Dir;
+    std::string Source = Dir.File("source.ini");
+    std::string Path = Dir.File("t.ini");
+    WriteBytes(Source, Original);
+    WriteBytes(Path, "");
+    if (mount(Source.c_str(), Path.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "cannot bind-mount a file here: " << std::strerror(errno);
+    bool Written = WritePrivateProfileStringA("Freshlane", "Other", "2", Path.c_str());
+    umount(Path.c_str());
+    EXPECT_TRUE(Written);
+    EXPECT_EQ(ReadBytes(Source), "[System]\r\nCD_Version=5\r\n[Freshlane]\r\nOther=2\r\n");
+    EXPECT_EQ(Dir.Entries(), (std::vector<std::string>{"source.ini", "t.ini"}));
+}
+
 // A file that may be written but not read must not be replaced by the one key.
 TEST(FileReplace, UnreadableFileIsNotReplaced) {
     TTempDir Dir;
