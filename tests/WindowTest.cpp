@@ -134,6 +134,10 @@ TEST_F(Window, ConfirmedSwitchToHttpWritesReportsAndCloses) {
     EXPECT_EQ(Seen[1].Text, "The protocol is sucessfully changed");
     EXPECT_EQ(Seen[1].Icon, QMessageBox::NoIcon);
     EXPECT_EQ(Seen[1].Buttons, QStringList({"OK"}));
+    for (const TBoxSeen& Box : Seen) {
+        EXPECT_EQ(Box.Owner, Form->GetWidget()) << Box.Caption.toStdString();
+        EXPECT_TRUE(Box.StaysOnTop) << Box.Caption.toStdString();
+    }
     EXPECT_EQ(ReadBytes(IniPath()), HttpFile);
     EXPECT_FALSE(Form->GetVisible());
 }
@@ -197,6 +201,8 @@ TEST_F(Window, RefusedWriteShowsTheErrorAndKeepsTheWindow) {
             EXPECT_EQ(Seen[1].Caption, "FL Protocol");
             EXPECT_EQ(Seen[1].Text, "Unable to write to C:\\Host\\Parmolet.ini.");
             EXPECT_EQ(Seen[1].Icon, QMessageBox::Critical);
+            EXPECT_EQ(Seen[1].Owner, Form->GetWidget());
+            EXPECT_TRUE(Seen[1].StaysOnTop);
             EXPECT_TRUE(Form->GetVisible());
         }
         EXPECT_EQ(ReadBytes(IniPath()), Ini);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 // The window behind a TForm: Enter presses the default button, and closing
 // the main form ends the application.
@@ -46,6 +47,31 @@ TApplication* Application = nullptr;
 namespace {
 
 TApplication TheApplication;
+
+[[noreturn]] void NoDisplay() {
+    std::fputs("flprotocol needs a graphical display, but neither an X display (DISPLAY) "
+               "nor a Wayland display (WAYLAND_DISPLAY) can be reached.\n",
+               stderr);
+    std::fflush(stderr);
+    // Nothing has been read or written yet, and Qt is half built: no clean-up.
+    _exit(1);
+}
+
+struct THeldMessage {
+    QtMsgType Type;
+    std::string Category;
+    QString Message;
+};
+
+std::vector<THeldMessage> HeldMessages;
+
+// While Qt opens the display: a fatal message means Qt found no display it
+// could open, and it would abort next; anything else is held until Qt is up.
+void PlatformMessage(QtMsgType Type, const QMessageLogContext& Context, const QString& Message) {
+    if (Type == QtFatalMsg)
+        NoDisplay();
+    HeldMessages.push_back({Type, Context.category ? Context.category : "", Message});
+}
 
 } // namespace
 
@@ -144,13 +170,15 @@ TApplication::~TApplication() = default;
 void TApplication::Initialize() {
     if (Qt->App)
         return;
-    if (!DisplayReachable()) {
-        std::fputs("flprotocol needs a graphical display, but neither an X display (DISPLAY) "
-                   "nor a Wayland display (WAYLAND_DISPLAY) can be reached.\n",
-                   stderr);
-        std::exit(1);
-    }
+    if (!DisplayReachable())
+        NoDisplay();
+    QtMessageHandler Previous = qInstallMessageHandler(PlatformMessage);
     Qt->App = std::make_unique<QApplication>(Qt->Argc, Qt->Argv);
+    qInstallMessageHandler(Previous);
+    for (const THeldMessage& Held : HeldMessages)
+        qt_message_output(Held.Type, QMessageLogContext(nullptr, 0, nullptr, Held.Category.c_str()),
+                          Held.Message);
+    HeldMessages.clear();
     QApplication::setApplicationName("flprotocol");
     QApplication::setApplicationVersion("1.0.0.0");
     QApplication::setQuitOnLastWindowClosed(false);
@@ -162,6 +190,13 @@ void TApplication::AdoptForm(std::unique_ptr<TForm> Form) {
     if (!MainForm)
         MainForm = Created;
     Created->DoCreate();
+}
+
+TForm* TApplication::GetBoxOwner() const {
+    for (auto Form = Forms.rbegin(); Form != Forms.rend(); ++Form)
+        if ((*Form)->GetVisible())
+            return Form->get();
+    return nullptr;
 }
 
 void TApplication::Run() {

@@ -186,14 +186,29 @@ fi
 expect_exit 1
 [ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
 
-# No display at all: one clear sentence on standard error, exit 1.
-Scenario="no display"
-Before=$Failures
-Out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$Binary" 2>&1)
-Code=$?
-[ "$Code" = 1 ] || fail "exit code $Code"
-grep -q "needs a graphical display" <<<"$Out" || fail "message: $Out"
-[ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
+# Every display set-up that cannot be opened ends in one sentence on standard
+# error and exit code 1, never in Qt's abort, with nothing written.
+Sentence="flprotocol needs a graphical display, but neither an X display (DISPLAY) nor a Wayland display (WAYLAND_DISPLAY) can be reached."
+new_prefix nodisplay
+while IFS='|' read -r Scenario Settings; do
+    Before=$Failures
+    # shellcheck disable=SC2086 # the settings are separate words
+    Out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM WINEPREFIX="$Prefix" $Settings \
+        timeout 20 "$Binary" 2>&1)
+    Code=$?
+    [ "$Code" = 1 ] || fail "exit code $Code"
+    [ "$Out" = "$Sentence" ] || fail "output: $Out"
+    cmp -s "$Ini" "$Work/original.ini" || fail "the file changed"
+    [ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
+done <<EOF
+no display|
+nothing listening on the local display|DISPLAY=:$(($(cat "$Work/display") + 1000))
+nothing listening on a remote display|DISPLAY=127.0.0.1:200
+a screen the server lacks|DISPLAY=$DISPLAY.4
+wayland forced without a compositor|QT_QPA_PLATFORM=wayland XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR
+wayland forced beside a working X display|QT_QPA_PLATFORM=wayland DISPLAY=$DISPLAY
+a platform Qt does not have|QT_QPA_PLATFORM=nosuchplatform DISPLAY=$DISPLAY
+EOF
 
 echo "e2e: $Passed passed, $Failures failed"
 [ "$Failures" = 0 ]
