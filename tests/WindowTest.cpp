@@ -7,6 +7,7 @@
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QtTest/QTest>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -75,7 +76,7 @@ TEST_F(Window, DesignAsLaidOut) {
                              static_cast<QWidget*>(Value)}) {
         EXPECT_EQ(Control->font().family(), "MS Sans Serif");
         EXPECT_EQ(Control->font().pixelSize(), 13);
-        EXPECT_FALSE(QFontInfo(Control->font()).family().isEmpty()) << "a fallback face";
+        EXPECT_EQ(QFontInfo(Control->font()).family(), "Liberation Sans") << "the stand-in face";
     }
     for (QLineEdit* Edit : {Label, Value}) {
         EXPECT_TRUE(Edit->isReadOnly());
@@ -85,6 +86,58 @@ TEST_F(Window, DesignAsLaidOut) {
     EXPECT_EQ(Button->nextInFocusChain(), Label);
     EXPECT_EQ(Label->nextInFocusChain(), Value);
     EXPECT_EQ(W->focusWidget(), Button) << "the first control in tab order has the focus";
+}
+
+// Every text the window can show, measured in the face the control really
+// draws with, fits inside the control's frame with pixels to spare on both
+// sides, and its line fits the control's height.
+TEST_F(Window, TextsFitTheirControls) {
+    TFormChangeProtocol* Form = Open(FtpFile);
+    const int Spare = 4;
+    QPushButton* Button = Form->Button1->GetWidget();
+    const int ButtonFrame = Button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    const int EditMargin = 2; // a frameless edit's own inner margin
+    struct {
+        QWidget* Control;
+        QStringList Texts;
+        int Frame;
+    } Cases[] = {
+        {Button, {"Change to use http", "Change to use ftp"}, ButtonFrame},
+        {Form->Edit1->GetWidget(), {"The current protocol:"}, EditMargin},
+        {Form->Edit2->GetWidget(), {"ftp", "http"}, EditMargin},
+    };
+    for (const auto& Case : Cases) {
+        QFontMetrics Metrics(Case.Control->font());
+        std::string Face = QFontInfo(Case.Control->font()).family().toStdString();
+        for (const QString& Text : Case.Texts) {
+            int Width =
+                std::max(Metrics.horizontalAdvance(Text), Metrics.tightBoundingRect(Text).width());
+            EXPECT_LE(Width + 2 * (Case.Frame + Spare), Case.Control->width())
+                << Text.toStdString() << " in " << Face << " takes " << Width << " px";
+        }
+        EXPECT_LE(Metrics.height(), Case.Control->height()) << Face;
+    }
+    Form->Close();
+}
+
+// An edit that serves as a label shows its text from the start again once
+// Tab has moved the focus into it and away; a text wider than the edit shows
+// the scroll that Tab's select-all leaves behind.
+TEST_F(Window, LabelShowsItsTextFromTheStartAfterTheFocusLeaves) {
+    TFormChangeProtocol* Form = Open(FtpFile);
+    QLineEdit* Label = Form->Edit1->GetWidget();
+    Form->Edit1->SetText("The current protocol: and a good deal more than fits");
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form->GetWidget()));
+    QImage Before = Label->grab().toImage();
+    Form->Button1->GetWidget()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(Form->Button1->GetWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(Label->hasFocus());
+    Label->grab(); // paints, and so scrolls, as the screen would
+    QTest::keyClick(Label, Qt::Key_Tab);
+    ASSERT_FALSE(Label->hasFocus());
+    EXPECT_EQ(Label->grab().toImage(), Before);
+    EXPECT_EQ(Label->cursorPosition(), 0);
+    Form->Close();
 }
 
 struct TDisplayCase {

@@ -3,11 +3,27 @@
 #include "AnsiText.h"
 #include "Forms.h"
 
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace {
+
+// Faces that designs name but Linux desktops lack, each with the face whose
+// metrics come closest, so that the design's texts fit their controls. Asked
+// for by name before fontconfig's generic sans, which is much wider.
+QStringList Families(const std::string& Name) {
+    QStringList Result{ToQString(Name)};
+    if (Name == "MS Sans Serif")
+        Result << "Liberation Sans";
+    return Result;
+}
+
+} // namespace
+
 void ApplyFont(QWidget* Widget, const TFontDesign& Font) {
-    QFont F(ToQString(Font.Name));
+    QFont F;
+    F.setFamilies(Families(Font.Name));
     F.setStyleHint(QFont::SansSerif);
     if (Font.Height < 0)
         F.setPixelSize(-Font.Height);
@@ -15,6 +31,20 @@ void ApplyFont(QWidget* Widget, const TFontDesign& Font) {
 }
 
 namespace {
+
+// A borderless read-only edit serves as a label: once the focus leaves it, it
+// shows its text from the start again, however far Tab's select-all scrolled it.
+class TEditWidget : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void focusOutEvent(QFocusEvent* Event) override {
+        QLineEdit::focusOutEvent(Event);
+        if (isReadOnly() && !hasFrame())
+            setCursorPosition(0);
+    }
+};
 
 void ApplyGeometry(QWidget* Widget, const TControlDesign& Design) {
     Widget->setGeometry(Design.Left, Design.Top, Design.Width, Design.Height);
@@ -59,7 +89,7 @@ void TButton::Click() {
         Application->Dispatch([this] { OnClick(this); });
 }
 
-TEdit::TEdit(TForm* Owner) : Widget(new QLineEdit(Owner->GetWidget())) {
+TEdit::TEdit(TForm* Owner) : Widget(new TEditWidget(Owner->GetWidget())) {
     Owner->AddControl(this);
 }
 

@@ -51,6 +51,8 @@ private:
     TNotifyEvent OnClick;
 };
 
+// A borderless read-only edit shows its text from the start whenever it does
+// not have the focus.
 class TEdit : public TWinControl {
 public:
     // The edit is added to Owner, which owns it.
@@ -66,6 +68,7 @@ private:
     QLineEdit* Widget;
 };
 
-// Applies a design's font; a font missing here falls back to the system's
-// sans face through fontconfig.
+// Applies a design's font. A face missing here is stood in for by an
+// installed face of close metrics ("MS Sans Serif" by "Liberation Sans"), and
+// failing that by the system's sans face through fontconfig.
 void ApplyFont(QWidget* Widget, const TFontDesign& Font);
