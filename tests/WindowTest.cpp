@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "Unit1.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontInfo>
 #include <QLineEdit>
@@ -137,6 +138,38 @@ TEST_F(Window, LabelShowsItsTextFromTheStartAfterTheFocusLeaves) {
     ASSERT_FALSE(Label->hasFocus());
     EXPECT_EQ(Label->grab().toImage(), Before);
     EXPECT_EQ(Label->cursorPosition(), 0);
+    Form->Close();
+}
+
+// A screen reader finds the application by its title, the window as a dialog
+// by its caption, the button by its caption, and the protocol named after and
+// labelled by the text beside it.
+TEST_F(Window, ScreenReadersCanReadTheWindow) {
+    TFormChangeProtocol* Form = Open(FtpFile);
+    auto Of = [](QObject* Object) { return QAccessible::queryAccessibleInterface(Object); };
+    EXPECT_EQ(Of(qApp)->text(QAccessible::Name), "FL Protocol");
+    QAccessibleInterface* Window = Of(Form->GetWidget());
+    EXPECT_EQ(Window->role(), QAccessible::Dialog);
+    EXPECT_EQ(Window->text(QAccessible::Name), "Freshlane Protocol");
+    QAccessibleInterface* Button = Of(Form->Button1->GetWidget());
+    EXPECT_EQ(Button->role(), QAccessible::PushButton);
+    EXPECT_EQ(Button->text(QAccessible::Name), "Change to use http");
+
+    QAccessibleInterface* Label = Of(Form->Edit1->GetWidget());
+    QAccessibleInterface* Value = Of(Form->Edit2->GetWidget());
+    EXPECT_EQ(Value->text(QAccessible::Name), "The current protocol");
+    EXPECT_EQ(Value->text(QAccessible::Value), "ftp");
+    EXPECT_TRUE(Value->state().readOnly);
+    ASSERT_NE(Value->textInterface(), nullptr);
+    EXPECT_EQ(Value->textInterface()->text(0, 3), "ftp");
+    auto LabelledBy = Value->relations(QAccessible::Label);
+    ASSERT_EQ(LabelledBy.size(), 1);
+    EXPECT_EQ(LabelledBy[0].first, Label);
+    auto LabelFor = Label->relations(QAccessible::Labelled);
+    ASSERT_EQ(LabelFor.size(), 1);
+    EXPECT_EQ(LabelFor[0].first, Value);
+    EXPECT_EQ(Label->text(QAccessible::Value), "The current protocol:");
+    EXPECT_EQ(Window->indexOfChild(Value), Window->indexOfChild(Label) + 1);
     Form->Close();
 }
 

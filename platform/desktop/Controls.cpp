@@ -1,10 +1,9 @@
 #include "Controls.h"
 
 #include "AnsiText.h"
+#include "EditWidget.h"
 #include "Forms.h"
 
-#include <QFocusEvent>
-#include <QLineEdit>
 #include <QPushButton>
 
 namespace {
@@ -31,20 +30,6 @@ void ApplyFont(QWidget* Widget, const TFontDesign& Font) {
 }
 
 namespace {
-
-// A borderless read-only edit serves as a label: once the focus leaves it, it
-// shows its text from the start again, however far Tab's select-all scrolled it.
-class TEditWidget : public QLineEdit {
-public:
-    using QLineEdit::QLineEdit;
-
-protected:
-    void focusOutEvent(QFocusEvent* Event) override {
-        QLineEdit::focusOutEvent(Event);
-        if (isReadOnly() && !hasFrame())
-            setCursorPosition(0);
-    }
-};
 
 void ApplyGeometry(QWidget* Widget, const TControlDesign& Design) {
     Widget->setGeometry(Design.Left, Design.Top, Design.Width, Design.Height);
@@ -103,8 +88,16 @@ void TEdit::ApplyDesign(const TControlDesign& Design) {
     SetText(Design.Text);
 }
 
+QLineEdit* TEdit::GetWidget() const {
+    return Widget;
+}
+
 QWidget* TEdit::GetControlWidget() const {
     return Widget;
+}
+
+void TEdit::SetLabelledBy(TEdit* Label) {
+    Widget->SetLabel(Label->Widget);
 }
 
 std::string TEdit::GetText() const {

@@ -9,6 +9,7 @@
 
 class QLineEdit;
 class QPushButton;
+class TEditWidget;
 class QWidget;
 class TForm;
 
@@ -61,11 +62,15 @@ public:
 
     std::string GetText() const;
     void SetText(const std::string& Value);
-    QLineEdit* GetWidget() const { return Widget; }
+    // Label, an edit of the same form that serves as this one's label, names
+    // this edit for screen readers (its text without a final colon) and is
+    // reported as its label.
+    void SetLabelledBy(TEdit* Label);
+    QLineEdit* GetWidget() const;
     QWidget* GetControlWidget() const override;
 
 private:
-    QLineEdit* Widget;
+    TEditWidget* Widget;
 };
 
 // Applies a design's font. A face missing here is stood in for by an

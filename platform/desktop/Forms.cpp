@@ -1,46 +1,19 @@
 #include "Forms.h"
 
+#include "Accessible.h"
 #include "AnsiText.h"
 #include "Display.h"
+#include "FormWidget.h"
 #include "MessageBoxes.h"
 #include "SysUtils.h"
 
 #include <QApplication>
-#include <QCloseEvent>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
-
-// The window behind a TForm: Enter presses the default button, and closing
-// the main form ends the application.
-class TFormWidget : public QWidget {
-public:
-    explicit TFormWidget(TForm* Form) : Form(Form) {}
-
-protected:
-    void keyPressEvent(QKeyEvent* Event) override {
-        bool Enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
-        TButton* Default = Form->GetDefaultButton();
-        if (Enter && Default && Default->GetWidget()->isEnabled()) {
-            Default->Click();
-            return;
-        }
-        QWidget::keyPressEvent(Event);
-    }
-
-    void closeEvent(QCloseEvent* Event) override {
-        QWidget::closeEvent(Event);
-        if (Application->GetMainForm() == Form)
-            Application->Terminate();
-    }
-
-private:
-    TForm* Form;
-};
 
 TApplication* Application = nullptr;
 
@@ -175,6 +148,7 @@ void TApplication::Initialize() {
     QtMessageHandler Previous = qInstallMessageHandler(PlatformMessage);
     Qt->App = std::make_unique<QApplication>(Qt->Argc, Qt->Argv);
     qInstallMessageHandler(Previous);
+    InstallAccessibility();
     for (const THeldMessage& Held : HeldMessages)
         qt_message_output(Held.Type, QMessageLogContext(nullptr, 0, nullptr, Held.Category.c_str()),
                           Held.Message);
