@@ -100,7 +100,7 @@ void TForm::DoCreate() {
 void TForm::Show() {
     Widget->show();
     if (Position == poScreenCenter)
-        CenterOnScreen(Widget);
+        Widget->CenterWithFrame();
     if (!Controls.empty())
         Controls.front()->GetControlWidget()->setFocus(Qt::ActiveWindowFocusReason);
     Widget->activateWindow();
