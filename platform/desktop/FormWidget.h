@@ -2,7 +2,6 @@
 #pragma once
 
 #include "Forms.h"
-#include "MessageBoxes.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -15,23 +14,7 @@ class TFormWidget : public QWidget {
 public:
     explicit TFormWidget(TForm* Form) : Form(Form) {}
 
-    // Centres the window on its screen now and once more when it is first
-    // drawn: a window manager adds its frame only after the window is mapped,
-    // and the frame, not the window inside it, is what is centred.
-    void CenterWithFrame() {
-        CenterOnScreen(this);
-        CenterPending = true;
-    }
-
 protected:
-    void paintEvent(QPaintEvent* Event) override {
-        QWidget::paintEvent(Event);
-        if (CenterPending) {
-            CenterPending = false;
-            CenterOnScreen(this);
-        }
-    }
-
     void keyPressEvent(QKeyEvent* Event) override {
         bool Enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
         TButton* Default = Form->GetDefaultButton();
@@ -50,5 +33,4 @@ protected:
 
 private:
     TForm* Form;
-    bool CenterPending = false;
 };

@@ -4,6 +4,7 @@
 #include "AnsiText.h"
 #include "Display.h"
 #include "FormWidget.h"
+#include "FrameExtents.h"
 #include "MessageBoxes.h"
 #include "SysUtils.h"
 
@@ -98,9 +99,15 @@ void TForm::DoCreate() {
 }
 
 void TForm::Show() {
+    // The frame is centred before the window is mapped where the window
+    // manager tells what frame it will add; a move after mapping would race
+    // with the window manager placing the window.
+    QMargins Frame = Position == poScreenCenter ? FrameExtents(Widget) : QMargins();
+    if (!Frame.isNull())
+        CenterOnScreen(Widget, Frame);
     Widget->show();
-    if (Position == poScreenCenter)
-        Widget->CenterWithFrame();
+    if (Position == poScreenCenter && Frame.isNull())
+        CenterOnScreen(Widget);
     if (!Controls.empty())
         Controls.front()->GetControlWidget()->setFocus(Qt::ActiveWindowFocusReason);
     Widget->activateWindow();

@@ -31,6 +31,16 @@ void TScreenCenteredBox::showEvent(QShowEvent* Event) {
     CenterOnScreen(this);
 }
 
+void CenterOnScreen(QWidget* Widget, const QMargins& Frame) {
+    QScreen* Screen = Widget->screen() ? Widget->screen() : QGuiApplication::primaryScreen();
+    if (!Screen)
+        return;
+    QRect Framed = QRect(QPoint(), Widget->size()).marginsAdded(Frame);
+    Framed.moveCenter(Screen->geometry().center());
+    Widget->setGeometry(
+        QRect(Framed.topLeft() + QPoint(Frame.left(), Frame.top()), Widget->size()));
+}
+
 void CenterOnScreen(QWidget* Widget) {
     QScreen* Screen = Widget->screen() ? Widget->screen() : QGuiApplication::primaryScreen();
     if (!Screen)

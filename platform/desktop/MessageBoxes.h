@@ -15,5 +15,8 @@ protected:
     void showEvent(QShowEvent* Event) override;
 };
 
-// Centres a top-level widget on its screen.
+// Centres a top-level widget on its screen, frame included.
 void CenterOnScreen(QWidget* Widget);
+// Centres a top-level widget that is not yet shown on its screen, with the
+// frame of the given margins that the window manager will put around it.
+void CenterOnScreen(QWidget* Widget, const QMargins& Frame);
