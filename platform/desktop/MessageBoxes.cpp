@@ -2,6 +2,7 @@
 
 #include "AnsiText.h"
 #include "Forms.h"
+#include "FrameExtents.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -28,7 +29,12 @@ TScreenCenteredBox::TScreenCenteredBox(Icon BoxIcon, const std::string& Caption,
 
 void TScreenCenteredBox::showEvent(QShowEvent* Event) {
     QMessageBox::showEvent(Event);
-    CenterOnScreen(this);
+    // Not yet mapped: the frame the window manager will add is centred.
+    QMargins Frame = FrameExtents(this);
+    if (Frame.isNull())
+        CenterOnScreen(this);
+    else
+        CenterOnScreen(this, Frame);
 }
 
 void CenterOnScreen(QWidget* Widget, const QMargins& Frame) {

@@ -49,6 +49,7 @@ check_box() {
     above "$Box" "$Window" || fail "$Name is beneath the window"
     xprop -id "$Box" WM_TRANSIENT_FOR | grep -q "# $(hex "$Window")\$" ||
         fail "$Name is not transient for the window: $(xprop -id "$Box" WM_TRANSIENT_FOR)"
+    check_centred "$Box"
     screenshot root "$Name"
 }
 
@@ -154,6 +155,30 @@ fi
 expect_exit 0
 cmp -s "$Ini" "$Work/original.ini" || fail "the file changed"
 [ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
+
+# The boxes shown before any window exists: centred, and above the window
+# that was active when they came.
+while IFS='|' read -r Scenario Case Caption Code; do
+    Before=$Failures
+    new_prefix "$Case"
+    [ "$Case" = missing ] && printf 'WINE REGISTRY Version 2\n\n#arch=win64\n' >"$Prefix/system.reg"
+    [ "$Case" = dword ] && sed -i 's|^"ServerPath"=.*|"ServerPath"=dword:00000005|' "$Prefix/system.reg"
+    xdotool windowactivate --sync "$Other" 2>/dev/null
+    start
+    if Box=$(wait_window "$Caption"); then
+        [ "$(stacking | tail -n 1)" = "$(hex "$Box")" ] || fail "the box is not on top: $(stacking | tr '\n' ' ')"
+        check_centred "$Box"
+        screenshot root "$Case"
+        press "$Box" Return
+    else
+        fail "no box"
+    fi
+    expect_exit "$Code"
+    [ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
+done <<EOF
+host not installed|missing|FL Protocol|0
+server path of the wrong type|dword|Application Error|1
+EOF
 
 # A screen reader's view over AT-SPI, with the session bus and the
 # accessibility bus a desktop would have and screen reading switched on.
