@@ -37,6 +37,8 @@ void TBoxScript::Poll() {
     if (Box->escapeButton())
         Record.EscapeButton = Box->escapeButton()->text();
     Record.Modal = Box->isModal();
+    Record.Owner = Box->parentWidget();
+    Record.StaysOnTop = Box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
     Seen.push_back(Record);
     Actions[Seen.size() - 1](Box);
 }

@@ -17,6 +17,8 @@ struct TBoxSeen {
     QString DefaultButton;
     QString EscapeButton;
     bool Modal = false;
+    QWidget* Owner = nullptr; // the window the box is transient for
+    bool StaysOnTop = false;
 };
 
 using TBoxAction = std::function<void(QMessageBox* Box)>;

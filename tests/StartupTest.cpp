@@ -41,6 +41,8 @@ TEST_F(Startup, MissingHostIsReportedWithoutAWindow) {
     EXPECT_EQ(Seen[0].Caption, "FL Protocol");
     EXPECT_EQ(Seen[0].Text, "Halvora not installed");
     EXPECT_EQ(Seen[0].Buttons, QStringList({"OK"}));
+    EXPECT_EQ(Seen[0].Owner, nullptr) << "no window to belong to yet";
+    EXPECT_TRUE(Seen[0].StaysOnTop);
     EXPECT_EQ(FormChangeProtocol, nullptr);
 }
 

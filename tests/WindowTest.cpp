@@ -3,10 +3,12 @@
 #include "TestSupport.h"
 #include "Unit1.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QtTest/QTest>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -75,7 +77,7 @@ TEST_F(Window, DesignAsLaidOut) {
                              static_cast<QWidget*>(Value)}) {
         EXPECT_EQ(Control->font().family(), "MS Sans Serif");
         EXPECT_EQ(Control->font().pixelSize(), 13);
-        EXPECT_FALSE(QFontInfo(Control->font()).family().isEmpty()) << "a fallback face";
+        EXPECT_EQ(QFontInfo(Control->font()).family(), "Liberation Sans") << "the stand-in face";
     }
     for (QLineEdit* Edit : {Label, Value}) {
         EXPECT_TRUE(Edit->isReadOnly());
@@ -85,6 +87,90 @@ TEST_F(Window, DesignAsLaidOut) {
     EXPECT_EQ(Button->nextInFocusChain(), Label);
     EXPECT_EQ(Label->nextInFocusChain(), Value);
     EXPECT_EQ(W->focusWidget(), Button) << "the first control in tab order has the focus";
+}
+
+// Every text the window can show, measured in the face the control really
+// draws with, fits inside the control's frame with pixels to spare on both
+// sides, and its line fits the control's height.
+TEST_F(Window, TextsFitTheirControls) {
+    TFormChangeProtocol* Form = Open(FtpFile);
+    const int Spare = 4;
+    QPushButton* Button = Form->Button1->GetWidget();
+    const int ButtonFrame = Button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    const int EditMargin = 2; // a frameless edit's own inner margin
+    struct {
+        QWidget* Control;
+        QStringList Texts;
+        int Frame;
+    } Cases[] = {
+        {Button, {"Change to use http", "Change to use ftp"}, ButtonFrame},
+        {Form->Edit1->GetWidget(), {"The current protocol:"}, EditMargin},
+        {Form->Edit2->GetWidget(), {"ftp", "http"}, EditMargin},
+    };
+    for (const auto& Case : Cases) {
+        QFontMetrics Metrics(Case.Control->font());
+        std::string Face = QFontInfo(Case.Control->font()).family().toStdString();
+        for (const QString& Text : Case.Texts) {
+            int Width =
+                std::max(Metrics.horizontalAdvance(Text), Metrics.tightBoundingRect(Text).width());
+            EXPECT_LE(Width + 2 * (Case.Frame + Spare), Case.Control->width())
+                << Text.toStdString() << " in " << Face << " takes " << Width << " px";
+        }
+        EXPECT_LE(Metrics.height(), Case.Control->height()) << Face;
+    }
+    Form->Close();
+}
+
+// An edit that serves as a label shows its text from the start again once
+// Tab has moved the focus into it and away; a text wider than the edit shows
+// the scroll that Tab's select-all leaves behind.
+TEST_F(Window, LabelShowsItsTextFromTheStartAfterTheFocusLeaves) {
+    TFormChangeProtocol* Form = Open(FtpFile);
+    QLineEdit* Label = Form->Edit1->GetWidget();
+    Form->Edit1->SetText("The current protocol: and a good deal more than fits");
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form->GetWidget()));
+    QImage Before = Label->grab().toImage();
+    Form->Button1->GetWidget()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(Form->Button1->GetWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(Label->hasFocus());
+    Label->grab(); // paints, and so scrolls, as the screen would
+    QTest::keyClick(Label, Qt::Key_Tab);
+    ASSERT_FALSE(Label->hasFocus());
+    EXPECT_EQ(Label->grab().toImage(), Before);
+    EXPECT_EQ(Label->cursorPosition(), 0);
+    Form->Close();
+}
+
+// A screen reader finds the application by its title, the window as a dialog
+// by its caption, the button by its caption, and the protocol named after and
+// labelled by the text beside it.
+TEST_F(Window, ScreenReadersCanReadTheWindow) {
+    TFormChangeProtocol* Form = Open(FtpFile);
+    auto Of = [](QObject* Object) { return QAccessible::queryAccessibleInterface(Object); };
+    EXPECT_EQ(Of(qApp)->text(QAccessible::Name), "FL Protocol");
+    QAccessibleInterface* Window = Of(Form->GetWidget());
+    EXPECT_EQ(Window->role(), QAccessible::Dialog);
+    EXPECT_EQ(Window->text(QAccessible::Name), "Freshlane Protocol");
+    QAccessibleInterface* Button = Of(Form->Button1->GetWidget());
+    EXPECT_EQ(Button->role(), QAccessible::PushButton);
+    EXPECT_EQ(Button->text(QAccessible::Name), "Change to use http");
+
+    QAccessibleInterface* Label = Of(Form->Edit1->GetWidget());
+    QAccessibleInterface* Value = Of(Form->Edit2->GetWidget());
+    EXPECT_EQ(Value->text(QAccessible::Name), "The current protocol");
+    EXPECT_EQ(Value->text(QAccessible::Value), "ftp");
+    EXPECT_TRUE(Value->state().readOnly);
+    ASSERT_NE(Value->textInterface(), nullptr);
+    EXPECT_EQ(Value->textInterface()->text(0, 3), "ftp");
+    auto LabelledBy = Value->relations(QAccessible::Label);
+    ASSERT_EQ(LabelledBy.size(), 1);
+    EXPECT_EQ(LabelledBy[0].first, Label);
+    auto LabelFor = Label->relations(QAccessible::Labelled);
+    ASSERT_EQ(LabelFor.size(), 1);
+    EXPECT_EQ(LabelFor[0].first, Value);
+    EXPECT_EQ(Label->text(QAccessible::Value), "The current protocol:");
+    EXPECT_EQ(Window->indexOfChild(Value), Window->indexOfChild(Label) + 1);
+    Form->Close();
 }
 
 struct TDisplayCase {
@@ -134,6 +220,10 @@ TEST_F(Window, ConfirmedSwitchToHttpWritesReportsAndCloses) {
     EXPECT_EQ(Seen[1].Text, "The protocol is sucessfully changed");
     EXPECT_EQ(Seen[1].Icon, QMessageBox::NoIcon);
     EXPECT_EQ(Seen[1].Buttons, QStringList({"OK"}));
+    for (const TBoxSeen& Box : Seen) {
+        EXPECT_EQ(Box.Owner, Form->GetWidget()) << Box.Caption.toStdString();
+        EXPECT_TRUE(Box.StaysOnTop) << Box.Caption.toStdString();
+    }
     EXPECT_EQ(ReadBytes(IniPath()), HttpFile);
     EXPECT_FALSE(Form->GetVisible());
 }
@@ -197,6 +287,8 @@ TEST_F(Window, RefusedWriteShowsTheErrorAndKeepsTheWindow) {
             EXPECT_EQ(Seen[1].Caption, "FL Protocol");
             EXPECT_EQ(Seen[1].Text, "Unable to write to C:\\Host\\Parmolet.ini.");
             EXPECT_EQ(Seen[1].Icon, QMessageBox::Critical);
+            EXPECT_EQ(Seen[1].Owner, Form->GetWidget());
+            EXPECT_TRUE(Seen[1].StaysOnTop);
             EXPECT_TRUE(Form->GetVisible());
         }
         EXPECT_EQ(ReadBytes(IniPath()), Ini);

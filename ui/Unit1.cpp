@@ -13,6 +13,7 @@ TFormChangeProtocol::TFormChangeProtocol()
     Button1->ApplyDesign(Design.Button1);
     Edit1->ApplyDesign(Design.Edit1);
     Edit2->ApplyDesign(Design.Edit2);
+    Edit2->SetLabelledBy(Edit1); // for screen readers: "ftp" is the current protocol
     SetOnCreate([this](TObject* Sender) { FormCreate(Sender); });
     Button1->SetOnClick([this](TObject* Sender) { Button1Click(Sender); });
 }

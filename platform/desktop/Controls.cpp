@@ -1,13 +1,28 @@
 #include "Controls.h"
 
 #include "AnsiText.h"
+#include "EditWidget.h"
 #include "Forms.h"
 
-#include <QLineEdit>
 #include <QPushButton>
 
+namespace {
+
+// Faces that designs name but Linux desktops lack, each with the face whose
+// metrics come closest, so that the design's texts fit their controls. Asked
+// for by name before fontconfig's generic sans, which is much wider.
+QStringList Families(const std::string& Name) {
+    QStringList Result{ToQString(Name)};
+    if (Name == "MS Sans Serif")
+        Result << "Liberation Sans";
+    return Result;
+}
+
+} // namespace
+
 void ApplyFont(QWidget* Widget, const TFontDesign& Font) {
-    QFont F(ToQString(Font.Name));
+    QFont F;
+    F.setFamilies(Families(Font.Name));
     F.setStyleHint(QFont::SansSerif);
     if (Font.Height < 0)
         F.setPixelSize(-Font.Height);
@@ -59,7 +74,7 @@ void TButton::Click() {
         Application->Dispatch([this] { OnClick(this); });
 }
 
-TEdit::TEdit(TForm* Owner) : Widget(new QLineEdit(Owner->GetWidget())) {
+TEdit::TEdit(TForm* Owner) : Widget(new TEditWidget(Owner->GetWidget())) {
     Owner->AddControl(this);
 }
 
@@ -73,8 +88,16 @@ void TEdit::ApplyDesign(const TControlDesign& Design) {
     SetText(Design.Text);
 }
 
+QLineEdit* TEdit::GetWidget() const {
+    return Widget;
+}
+
 QWidget* TEdit::GetControlWidget() const {
     return Widget;
+}
+
+void TEdit::SetLabelledBy(TEdit* Label) {
+    Widget->SetLabel(Label->Widget);
 }
 
 std::string TEdit::GetText() const {

@@ -9,6 +9,7 @@
 
 class QLineEdit;
 class QPushButton;
+class TEditWidget;
 class QWidget;
 class TForm;
 
@@ -51,6 +52,8 @@ private:
     TNotifyEvent OnClick;
 };
 
+// A borderless read-only edit shows its text from the start whenever it does
+// not have the focus.
 class TEdit : public TWinControl {
 public:
     // The edit is added to Owner, which owns it.
@@ -59,13 +62,18 @@ public:
 
     std::string GetText() const;
     void SetText(const std::string& Value);
-    QLineEdit* GetWidget() const { return Widget; }
+    // Label, an edit of the same form that serves as this one's label, names
+    // this edit for screen readers (its text without a final colon) and is
+    // reported as its label.
+    void SetLabelledBy(TEdit* Label);
+    QLineEdit* GetWidget() const;
     QWidget* GetControlWidget() const override;
 
 private:
-    QLineEdit* Widget;
+    TEditWidget* Widget;
 };
 
-// Applies a design's font; a font missing here falls back to the system's
-// sans face through fontconfig.
+// Applies a design's font. A face missing here is stood in for by an
+// installed face of close metrics ("MS Sans Serif" by "Liberation Sans"), and
+// failing that by the system's sans face through fontconfig.
 void ApplyFont(QWidget* Widget, const TFontDesign& Font);

@@ -1,5 +1,6 @@
-// Whether a display can be reached before Qt tries, since Qt aborts when it
-// finds none.
+// Whether a display can be reached before Qt tries: the quick answer for the
+// common case of no display at all. What it lets through and Qt still cannot
+// open is caught when Qt gives up (TApplication::Initialize).
 #pragma once
 
 // True when QT_QPA_PLATFORM is set, or the X display named by DISPLAY or the

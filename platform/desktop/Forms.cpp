@@ -1,51 +1,51 @@
 #include "Forms.h"
 
+#include "Accessible.h"
 #include "AnsiText.h"
 #include "Display.h"
+#include "FormWidget.h"
+#include "FrameExtents.h"
 #include "MessageBoxes.h"
 #include "SysUtils.h"
 
 #include <QApplication>
-#include <QCloseEvent>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-
-// The window behind a TForm: Enter presses the default button, and closing
-// the main form ends the application.
-class TFormWidget : public QWidget {
-public:
-    explicit TFormWidget(TForm* Form) : Form(Form) {}
-
-protected:
-    void keyPressEvent(QKeyEvent* Event) override {
-        bool Enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
-        TButton* Default = Form->GetDefaultButton();
-        if (Enter && Default && Default->GetWidget()->isEnabled()) {
-            Default->Click();
-            return;
-        }
-        QWidget::keyPressEvent(Event);
-    }
-
-    void closeEvent(QCloseEvent* Event) override {
-        QWidget::closeEvent(Event);
-        if (Application->GetMainForm() == Form)
-            Application->Terminate();
-    }
-
-private:
-    TForm* Form;
-};
+#include <unistd.h>
 
 TApplication* Application = nullptr;
 
 namespace {
 
 TApplication TheApplication;
+
+[[noreturn]] void NoDisplay() {
+    std::fputs("flprotocol needs a graphical display, but neither an X display (DISPLAY) "
+               "nor a Wayland display (WAYLAND_DISPLAY) can be reached.\n",
+               stderr);
+    std::fflush(stderr);
+    // Nothing has been read or written yet, and Qt is half built: no clean-up.
+    _exit(1);
+}
+
+struct THeldMessage {
+    QtMsgType Type;
+    std::string Category;
+    QString Message;
+};
+
+std::vector<THeldMessage> HeldMessages;
+
+// While Qt opens the display: a fatal message means Qt found no display it
+// could open, and it would abort next; anything else is held until Qt is up.
+void PlatformMessage(QtMsgType Type, const QMessageLogContext& Context, const QString& Message) {
+    if (Type == QtFatalMsg)
+        NoDisplay();
+    HeldMessages.push_back({Type, Context.category ? Context.category : "", Message});
+}
 
 } // namespace
 
@@ -99,8 +99,14 @@ void TForm::DoCreate() {
 }
 
 void TForm::Show() {
+    // The frame is centred before the window is mapped where the window
+    // manager tells what frame it will add; a move after mapping would race
+    // with the window manager placing the window.
+    QMargins Frame = Position == poScreenCenter ? FrameExtents(Widget) : QMargins();
+    if (!Frame.isNull())
+        CenterOnScreen(Widget, Frame);
     Widget->show();
-    if (Position == poScreenCenter)
+    if (Position == poScreenCenter && Frame.isNull())
         CenterOnScreen(Widget);
     if (!Controls.empty())
         Controls.front()->GetControlWidget()->setFocus(Qt::ActiveWindowFocusReason);
@@ -144,13 +150,16 @@ TApplication::~TApplication() = default;
 void TApplication::Initialize() {
     if (Qt->App)
         return;
-    if (!DisplayReachable()) {
-        std::fputs("flprotocol needs a graphical display, but neither an X display (DISPLAY) "
-                   "nor a Wayland display (WAYLAND_DISPLAY) can be reached.\n",
-                   stderr);
-        std::exit(1);
-    }
+    if (!DisplayReachable())
+        NoDisplay();
+    QtMessageHandler Previous = qInstallMessageHandler(PlatformMessage);
     Qt->App = std::make_unique<QApplication>(Qt->Argc, Qt->Argv);
+    qInstallMessageHandler(Previous);
+    InstallAccessibility();
+    for (const THeldMessage& Held : HeldMessages)
+        qt_message_output(Held.Type, QMessageLogContext(nullptr, 0, nullptr, Held.Category.c_str()),
+                          Held.Message);
+    HeldMessages.clear();
     QApplication::setApplicationName("flprotocol");
     QApplication::setApplicationVersion("1.0.0.0");
     QApplication::setQuitOnLastWindowClosed(false);
@@ -162,6 +171,13 @@ void TApplication::AdoptForm(std::unique_ptr<TForm> Form) {
     if (!MainForm)
         MainForm = Created;
     Created->DoCreate();
+}
+
+TForm* TApplication::GetBoxOwner() const {
+    for (auto Form = Forms.rbegin(); Form != Forms.rend(); ++Form)
+        if ((*Form)->GetVisible())
+            return Form->get();
+    return nullptr;
 }
 
 void TApplication::Run() {

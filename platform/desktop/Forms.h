@@ -62,8 +62,9 @@ public:
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
-    // Makes the application object ready. Without a reachable display (and no
-    // Qt platform forced through QT_QPA_PLATFORM) it says so on standard error
+    // Makes the application object ready. When no display can be reached, or
+    // Qt cannot open the one it is given (a forced platform, a remote host, a
+    // screen the server lacks), it says so in one sentence on standard error
     // and ends the process with exit code 1.
     void Initialize();
     const std::string& GetTitle() const { return Title; }
@@ -77,6 +78,9 @@ public:
         AdoptForm(std::move(Form));
     }
     TForm* GetMainForm() const { return MainForm; }
+    // The form a message box belongs to: the last created of the forms that
+    // are shown, or null when none is.
+    TForm* GetBoxOwner() const;
 
     // With no main form returns at once; otherwise shows it and dispatches
     // events until the application is told to end.

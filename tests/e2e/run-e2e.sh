@@ -8,92 +8,10 @@ Binary=$1
 Source=$2
 Artifacts=$3
 
-for Tool in Xvfb xdotool; do
-    if ! command -v "$Tool" >/dev/null; then
-        echo "e2e: $Tool is not installed"
-        [ -n "${CI:-}" ] && exit 1
-        exit 77
-    fi
-done
-mkdir -p "$Artifacts"
-Work=$(mktemp -d)
-XvfbPid=
-cleanup() {
-    [ -n "$XvfbPid" ] && kill "$XvfbPid" 2>/dev/null
-    rm -rf "$Work"
-}
-trap cleanup EXIT
-
-# -noreset: the server would otherwise reset whenever its last client leaves,
-# refusing a utility that connects just then.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$Work/display" 2>"$Work/xvfb.log" &
-XvfbPid=$!
-for _ in $(seq 100); do
-    [ -s "$Work/display" ] && break
-    sleep 0.1
-done
-[ -s "$Work/display" ] || { echo "e2e: Xvfb did not start"; cat "$Work/xvfb.log"; exit 1; }
-export DISPLAY=":$(cat "$Work/display")"
-export XDG_RUNTIME_DIR="$Work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-
-Failures=0
-Passed=0
-fail() {
-    echo "FAIL: $Scenario: $*"
-    [ -s "$Work/out.log" ] && sed 's/^/  utility: /' "$Work/out.log" | tail -n 20
-    Failures=$((Failures + 1))
-}
-
-# Waits up to ten seconds for a visible window whose name is exactly $1.
-wait_window() {
-    local Id
-    for _ in $(seq 100); do
-        Id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-        [ -n "$Id" ] && { echo "$Id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-
-# Focuses the window and presses a key in it.
-press() {
-    xdotool windowfocus --sync "$1" 2>/dev/null
-    xdotool key --clearmodifiers "$2"
-    sleep 0.3
-}
-
-start() {
-    WINEPREFIX="$Prefix" "$Binary" >"$Work/out.log" 2>&1 &
-    Pid=$!
-}
-
-# Waits for the utility to end and checks its exit code.
-expect_exit() {
-    local Code
-    for _ in $(seq 100); do
-        kill -0 "$Pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$Pid" 2>/dev/null; then
-        fail "still running"
-        kill "$Pid"
-    fi
-    wait "$Pid"
-    Code=$?
-    [ "$Code" = "$1" ] || fail "exit code $Code, expected $1"
-}
-
-screenshot() {
-    command -v import >/dev/null && import -window "$1" "$Artifacts/$2.png" 2>/dev/null
-}
-
-new_prefix() {
-    Prefix="$Work/prefix-$1"
-    bash "$Source/scripts/make-demo-prefix" "$Prefix" >/dev/null
-    Ini="$Prefix/drive_c/Program Files/Halvora/Parmolet.ini"
-    cp "$Ini" "$Work/original.ini"
-}
+# shellcheck source=tests/e2e/lib.sh
+. "$(dirname "$0")/lib.sh"
+require_tools Xvfb xdotool
+start_display
 
 # The typical run, to http and back to ftp with Enter alone.
 Scenario="switch to http and back"
@@ -186,14 +104,29 @@ fi
 expect_exit 1
 [ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
 
-# No display at all: one clear sentence on standard error, exit 1.
-Scenario="no display"
-Before=$Failures
-Out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$Binary" 2>&1)
-Code=$?
-[ "$Code" = 1 ] || fail "exit code $Code"
-grep -q "needs a graphical display" <<<"$Out" || fail "message: $Out"
-[ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
+# Every display set-up that cannot be opened ends in one sentence on standard
+# error and exit code 1, never in Qt's abort, with nothing written.
+Sentence="flprotocol needs a graphical display, but neither an X display (DISPLAY) nor a Wayland display (WAYLAND_DISPLAY) can be reached."
+new_prefix nodisplay
+while IFS='|' read -r Scenario Settings; do
+    Before=$Failures
+    # shellcheck disable=SC2086 # the settings are separate words
+    Out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM WINEPREFIX="$Prefix" $Settings \
+        timeout 20 "$Binary" 2>&1)
+    Code=$?
+    [ "$Code" = 1 ] || fail "exit code $Code"
+    [ "$Out" = "$Sentence" ] || fail "output: $Out"
+    cmp -s "$Ini" "$Work/original.ini" || fail "the file changed"
+    [ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
+done <<EOF
+no display|
+nothing listening on the local display|DISPLAY=:$(($(cat "$Work/display") + 1000))
+nothing listening on a remote display|DISPLAY=127.0.0.1:200
+a screen the server lacks|DISPLAY=$DISPLAY.4
+wayland forced without a compositor|QT_QPA_PLATFORM=wayland XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR
+wayland forced beside a working X display|QT_QPA_PLATFORM=wayland DISPLAY=$DISPLAY
+a platform Qt does not have|QT_QPA_PLATFORM=nosuchplatform DISPLAY=$DISPLAY
+EOF
 
 echo "e2e: $Passed passed, $Failures failed"
 [ "$Failures" = 0 ]
