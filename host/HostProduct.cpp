@@ -39,9 +39,17 @@ bool HostInstalled() {
     return !HostServerPath.empty();
 }
 
-bool HostVersionSupported() {
+bool HostKeyInPrefix(const std::string& Prefix) {
+    return MachineKeyExists(Prefix, HostKey.c_str());
+}
+
+std::string HostVersion() {
     TIniFile Ini(HostConfigFileName());
-    return VersionAtLeastFive(Ini.ReadString("System", "CD_Version", "4"));
+    return Ini.ReadString("System", "CD_Version", "4");
+}
+
+bool HostVersionSupported() {
+    return VersionAtLeastFive(HostVersion());
 }
 
 std::string HostConfigFileName() {
