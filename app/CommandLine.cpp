@@ -165,7 +165,7 @@ int StatusOrSet(const TOptions& Options) {
         return ExitNotInstalled;
     }
     std::string Version = HostVersion();
-    if (!HostVersionSupported()) {
+    if (!VersionSupported(Version)) {
         Err("You should have Halvora Version 5 or above to use this utility\n");
         return ExitTooOld;
     }

@@ -48,8 +48,12 @@ std::string HostVersion() {
     return Ini.ReadString("System", "CD_Version", "4");
 }
 
+bool VersionSupported(const std::string& Version) {
+    return VersionAtLeastFive(Version);
+}
+
 bool HostVersionSupported() {
-    return VersionAtLeastFive(HostVersion());
+    return VersionSupported(HostVersion());
 }
 
 std::string HostConfigFileName() {
