@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "WineServer.h"
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -209,6 +210,31 @@ TEST(WineServer, FakeServerFolderIsRunningOnlyWhileItsLockIsHeld) {
     WriteBytes(Prefix.File("wineserver"), "../elsewhere");
     EXPECT_EQ(WineServerFolders(Prefix.GetPath().string(), Temp.GetPath().string()).size(), 1u);
     EXPECT_TRUE(WineServerFolders(Temp.File("missing"), Temp.GetPath().string()).empty());
+}
+
+// Wine's own server, run as a black box where it is installed.
+TEST(WineServer, RealServerIsSeenWhileItRuns) {
+    if (std::system("command -v wineserver >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "wineserver is not installed";
+    TTempDir Prefix;
+    TScopedEnv Variable("WINEPREFIX", Prefix.GetPath().string());
+    std::string Path = Prefix.GetPath().string();
+    ASSERT_FALSE(WineServerRunning(Path));
+    ASSERT_EQ(std::system("wineserver -p30 >/dev/null 2>&1"), 0);
+    // The server goes to the background on its own; wait for it to be up.
+    bool Seen = false;
+    for (int I = 0; I < 200 && !Seen; ++I) {
+        Seen = WineServerRunning(Path);
+        if (!Seen)
+            usleep(50000);
+    }
+    EXPECT_TRUE(Seen);
+    EXPECT_EQ(std::system("wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1"), 0);
+    EXPECT_FALSE(WineServerRunning(Path));
+    // Debian's Wine leaves the folder it named in the prefix behind.
+    std::string Named = ReadBytes(Prefix.File("wineserver"));
+    if (Named.starts_with("wine-") && Named.find('/') == std::string::npos)
+        std::filesystem::remove_all("/tmp/" + Named);
 }
 
 } // namespace
