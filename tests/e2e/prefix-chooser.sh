@@ -55,6 +55,12 @@ press() {
     xdotool key --clearmodifiers "$2"
     sleep 0.3
 }
+# The chooser, unlike a message box captioned the same, is wider than 500 pixels.
+is_chooser() {
+    local Width
+    Width=$(xdotool getwindowgeometry --shell "$1" | sed -n 's/^WIDTH=//p')
+    [ "${Width:-0}" -gt 500 ]
+}
 expect_exit() {
     for _ in $(seq 100); do
         kill -0 "$Pid" 2>/dev/null || break
@@ -82,6 +88,7 @@ HOME="$Home" "$Binary" >"$Work/out.log" 2>&1 &
 Pid=$!
 if Chooser=$(wait_window "FL Protocol"); then
     command -v import >/dev/null && import -window "$Chooser" "$Artifacts/chooser.png" 2>/dev/null
+    is_chooser "$Chooser" || fail "a message box in place of the chooser"
     press "$Chooser" Down
     press "$Chooser" Return
     if Window=$(wait_window "Freshlane Protocol"); then
@@ -103,6 +110,7 @@ cp "$Work/original.ini" "$Second"
 HOME="$Home" "$Binary" >"$Work/out.log" 2>&1 &
 Pid=$!
 if Chooser=$(wait_window "FL Protocol"); then
+    is_chooser "$Chooser" || fail "a message box in place of the chooser"
     press "$Chooser" Escape
 else
     fail "no chooser"
@@ -116,6 +124,7 @@ Scenario="relative WINEPREFIX"
 HOME="$Home" WINEPREFIX=Games/halvora "$Binary" >"$Work/out.log" 2>&1 &
 Pid=$!
 if Box=$(wait_window "FL Protocol"); then
+    is_chooser "$Box" && fail "the chooser in place of the message box"
     press "$Box" Return
 else
     fail "no message box"
