@@ -3,7 +3,13 @@
 #include "Dialogs.h"
 #include "Forms.h"
 #include "HostProduct.h"
+#include "PrefixChoice.h"
+#include "PrefixChooser.h"
 #include "Unit1.h"
+#include "WinePrefix.h"
+#include "WineServer.h"
+
+#include <cstdio>
 
 void StartUtility() {
     if (!HostInstalled()) {
@@ -17,9 +23,44 @@ void StartUtility() {
     Application->CreateForm(FormChangeProtocol);
 }
 
-void ProgramMain() {
+bool SettlePrefix(int& ExitCode) {
+    TPrefixChoice Choice = ChoosePrefix(std::nullopt);
+    switch (Choice.Kind) {
+    case TPrefixChoice::Refused:
+        std::fprintf(stderr, "%s\n", Choice.Error.c_str());
+        ShowMessage(Choice.Error);
+        ExitCode = 1;
+        return false;
+    case TPrefixChoice::Several: {
+        std::optional<std::string> Chosen = ChoosePrefixInWindow(Choice.Found);
+        if (!Chosen) {
+            ExitCode = 0;
+            return false;
+        }
+        Choice.Path = *Chosen;
+        break;
+    }
+    case TPrefixChoice::NoneFound:
+        std::fprintf(stderr, "%s\n", LookedMessage(Choice.Looked).c_str());
+        break;
+    case TPrefixChoice::Chosen:
+        break;
+    }
+    SetWinePrefixPath(Choice.Path);
+    if (WineServerRunning(Choice.Path))
+        std::fprintf(stderr,
+                     "warning: a Wine server is running for %s; the registry on disk may not "
+                     "show a change made since it started.\n",
+                     Choice.Path.c_str());
+    return true;
+}
+
+int ProgramMain() {
     Application->Initialize();
     Application->SetTitle("FL Protocol");
-    StartUtility();
+    int ExitCode = 0;
+    if (SettlePrefix(ExitCode))
+        StartUtility();
     Application->Run();
+    return ExitCode;
 }

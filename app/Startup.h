@@ -6,6 +6,13 @@
 // main form.
 void StartUtility();
 
-// The main program block: initialise, set the title, StartUtility, run the
-// message loop.
-void ProgramMain();
+// Settles the Wine prefix for the window: a refused WINEPREFIX is said on
+// standard error and in a plain box (false, exit code 1); several prefixes
+// holding the host are offered in a chooser, whose Cancel gives false with
+// exit code 0. True when the run goes on. Needs the application object
+// initialised and titled.
+bool SettlePrefix(int& ExitCode);
+
+// The main program block: initialise, set the title, settle the prefix,
+// StartUtility, run the message loop. Returns the exit code of an ordinary end.
+int ProgramMain();

@@ -1,6 +1,39 @@
-#include "Startup.h"
-#include "TopLevel.h"
+// flprotocol: with arguments the command line, which needs neither a display
+// nor the GUI libraries; without, the window program, which is kept in a
+// program of its own so that the command line never loads them.
+#include "CommandLine.h"
 
-int main() {
-    return RunProgram(ProgramMain);
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string OwnFolder() {
+    char Path[PATH_MAX];
+    ssize_t Length = readlink("/proc/self/exe", Path, sizeof Path - 1);
+    if (Length <= 0)
+        return ".";
+    std::string Self(Path, static_cast<size_t>(Length));
+    return Self.substr(0, Self.rfind('/'));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1)
+        return RunCommandLine(argc, argv);
+    std::string Folder = OwnFolder();
+    char* Args[] = {argv[0] ? argv[0] : const_cast<char*>("flprotocol"), nullptr};
+    std::string Tried;
+    for (const char* Relative : {"/flprotocol-window", "/" FLP_WINDOW_PROGRAM}) {
+        std::string Program = Folder + Relative;
+        execv(Program.c_str(), Args);
+        Tried += "\n  " + Program + ": " + std::strerror(errno);
+    }
+    std::fprintf(stderr, "flprotocol: the window program cannot be started:%s\n", Tried.c_str());
+    return 1;
 }

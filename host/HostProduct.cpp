@@ -39,9 +39,21 @@ bool HostInstalled() {
     return !HostServerPath.empty();
 }
 
-bool HostVersionSupported() {
+bool HostKeyInPrefix(const std::string& Prefix) {
+    return MachineKeyExists(Prefix, HostKey.c_str());
+}
+
+std::string HostVersion() {
     TIniFile Ini(HostConfigFileName());
-    return VersionAtLeastFive(Ini.ReadString("System", "CD_Version", "4"));
+    return Ini.ReadString("System", "CD_Version", "4");
+}
+
+bool VersionSupported(const std::string& Version) {
+    return VersionAtLeastFive(Version);
+}
+
+bool HostVersionSupported() {
+    return VersionSupported(HostVersion());
 }
 
 std::string HostConfigFileName() {

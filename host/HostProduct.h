@@ -13,10 +13,19 @@ extern std::string HostServerPath;
 // ERegistryException for a "ServerPath" that is not a string or cannot be read.
 bool HostInstalled();
 
-// True when [System] "CD_Version" of the host's file is 5 or above. A value
-// that begins with a digit is compared by its leading whole number (so 10
-// passes); any other value, an empty one included, by ordinal order against
-// "5". An absent value reads as "4".
+// True when the registry of Prefix (not the one in use) holds the host's key,
+// whatever its values. Used to find the prefix the host is installed in.
+bool HostKeyInPrefix(const std::string& Prefix);
+
+// [System] "CD_Version" of the host's file; "4" when absent.
+std::string HostVersion();
+
+// True when Version is 5 or above. A value that begins with a digit is
+// compared by its leading whole number (so 10 passes); any other value, an
+// empty one included, by ordinal order against "5".
+bool VersionSupported(const std::string& Version);
+
+// VersionSupported(HostVersion()); an absent value reads as "4" and fails.
 bool HostVersionSupported();
 
 // HostServerPath followed directly by "\Parmolet.ini".

@@ -43,10 +43,34 @@ std::string StringBytes(const TRegValueData& Data) {
     return Utf16ToAnsi(Text);
 }
 
+std::vector<std::u16string> SubKeyPath(LPCSTR SubKey) {
+    // Split after conversion: a double-byte character may end in a byte that
+    // looks like '\\'.
+    return SplitRegistryPath(AnsiToUtf16(SubKey ? SubKey : ""));
+}
+
+std::optional<std::vector<TRegValueText>> FindMachineKey(const std::string& File,
+                                                         std::vector<std::u16string> Path) {
+    std::optional<TRegistryFile> Registry = TRegistryFile::Load(File);
+    if (!Registry)
+        return std::nullopt;
+    if (Registry->Is64Bit())
+        ApplyView(Path);
+    return Registry->FindKey(std::move(Path));
+}
+
 } // namespace
 
 std::string MachineRegistryPath() {
-    return WinePrefixPath() + "/system.reg";
+    return MachineRegistryPath(WinePrefixPath());
+}
+
+std::string MachineRegistryPath(const std::string& Prefix) {
+    return Prefix + "/system.reg";
+}
+
+bool MachineKeyExists(const std::string& Prefix, LPCSTR SubKey) {
+    return FindMachineKey(MachineRegistryPath(Prefix), SubKeyPath(SubKey)).has_value();
 }
 
 LONG RegOpenKeyExA(HKEY Key, LPCSTR SubKey, DWORD, REGSAM Desired, PHKEY Result) {
@@ -59,19 +83,11 @@ LONG RegOpenKeyExA(HKEY Key, LPCSTR SubKey, DWORD, REGSAM Desired, PHKEY Result)
             return ERROR_INVALID_HANDLE;
         Path = Key->Path;
     }
-    // Split after conversion: a double-byte character may end in a byte that
-    // looks like '\\'.
-    for (std::u16string& Part : SplitRegistryPath(AnsiToUtf16(SubKey ? SubKey : "")))
+    for (std::u16string& Part : SubKeyPath(SubKey))
         Path.push_back(std::move(Part));
 
     std::string File = MachineRegistryPath();
-    std::optional<TRegistryFile> Registry = TRegistryFile::Load(File);
-    if (!Registry)
-        return ERROR_FILE_NOT_FOUND;
-    std::vector<std::u16string> Stored = Path;
-    if (Registry->Is64Bit())
-        ApplyView(Stored);
-    std::optional<std::vector<TRegValueText>> Values = Registry->FindKey(Stored);
+    std::optional<std::vector<TRegValueText>> Values = FindMachineKey(File, Path);
     if (!Values)
         return ERROR_FILE_NOT_FOUND;
     if ((Desired & ChangeRights) && !MayChange(File))

@@ -31,8 +31,14 @@ constexpr REGSAM KEY_CREATE_LINK = 0x0020;
 constexpr REGSAM KEY_READ = 0x20019;
 constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
 
-// The file that holds HKEY_LOCAL_MACHINE.
+// The file that holds HKEY_LOCAL_MACHINE: that of the prefix in use, or of Prefix.
 std::string MachineRegistryPath();
+std::string MachineRegistryPath(const std::string& Prefix);
+
+// True when Prefix's registry file holds SubKey under HKEY_LOCAL_MACHINE, in
+// the same view as RegOpenKeyExA. Used to look at prefixes other than the one
+// in use; never fails.
+bool MachineKeyExists(const std::string& Prefix, LPCSTR SubKey);
 
 // Opens SubKey (a path of '\'-separated names) under HKEY_LOCAL_MACHINE or an
 // open key. ERROR_FILE_NOT_FOUND when the key is absent or the registry file

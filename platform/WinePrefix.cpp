@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <dirent.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -56,12 +58,57 @@ std::string MatchComponent(const std::string& Folder, const std::string& Compone
 
 } // namespace
 
-std::string WinePrefixPath() {
+namespace {
+
+std::optional<std::string> ChosenPrefix;
+
+std::string WithoutTrailingSlashes(std::string Path) {
+    while (Path.size() > 1 && Path.back() == '/')
+        Path.pop_back();
+    return Path;
+}
+
+} // namespace
+
+std::string HomeFolder() {
+    if (const char* Home = std::getenv("HOME"))
+        return Home;
+    if (const passwd* Entry = getpwuid(getuid()); Entry && Entry->pw_dir)
+        return Entry->pw_dir;
+    return std::string();
+}
+
+std::string NotAbsolutePrefixMessage(const std::string& Source, const std::string& Value) {
+    return "The Wine prefix \"" + Value + "\" given in " + Source + " is not an absolute path.";
+}
+
+TPrefixSetting PrefixFromEnvironment() {
+    TPrefixSetting Setting;
     const char* Prefix = std::getenv("WINEPREFIX");
-    if (Prefix && Prefix[0] == '/')
-        return Prefix;
-    const char* Home = std::getenv("HOME");
-    return std::string(Home ? Home : "") + "/.wine";
+    if (!Prefix) {
+        std::string Home = WithoutTrailingSlashes(HomeFolder());
+        Setting.Path = (Home == "/" ? "" : Home) + "/.wine";
+        return Setting;
+    }
+    Setting.FromVariable = true;
+    if (Prefix[0] == '/')
+        Setting.Path = WithoutTrailingSlashes(Prefix);
+    else
+        Setting.Error = NotAbsolutePrefixMessage("WINEPREFIX", Prefix);
+    return Setting;
+}
+
+void SetWinePrefixPath(const std::string& Path) {
+    if (Path.empty())
+        ChosenPrefix.reset();
+    else
+        ChosenPrefix = WithoutTrailingSlashes(Path);
+}
+
+std::string WinePrefixPath() {
+    if (ChosenPrefix)
+        return *ChosenPrefix;
+    return PrefixFromEnvironment().Path;
 }
 
 std::optional<std::string> ResolveWindowsPath(std::string_view AnsiPath) {

@@ -5,7 +5,32 @@
 #include <string>
 #include <string_view>
 
-// $WINEPREFIX when it is an absolute path, otherwise $HOME/.wine (UTF-8).
+// The home folder as Wine takes it: $HOME, or the password database's entry
+// for the user when HOME is unset.
+std::string HomeFolder();
+
+// The prefix the environment names, as Wine reads it. With WINEPREFIX set,
+// Path is its value with trailing slashes dropped, and Error is one sentence
+// naming the value when it is not an absolute path (empty and "~/..."
+// included); Path is then empty. Without WINEPREFIX, Path is ~/.wine.
+struct TPrefixSetting {
+    std::string Path;
+    std::string Error;
+    bool FromVariable = false;
+};
+TPrefixSetting PrefixFromEnvironment();
+
+// The sentence that refuses Value, given through Source ("WINEPREFIX", "--prefix").
+std::string NotAbsolutePrefixMessage(const std::string& Source, const std::string& Value);
+
+// Makes Path the prefix of every later registry and file access, in place of
+// the one the environment names; an empty Path goes back to the environment's.
+// Start-up sets it once, after choosing.
+void SetWinePrefixPath(const std::string& Path);
+
+// The prefix set by SetWinePrefixPath, otherwise PrefixFromEnvironment().Path
+// (UTF-8). Empty when the environment's value is refused: callers check
+// PrefixFromEnvironment first.
 std::string WinePrefixPath();
 
 // The file-system path (UTF-8) for an ANSI Windows path.

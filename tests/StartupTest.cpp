@@ -63,6 +63,22 @@ TEST_F(Startup, SupportedHostGetsTheWindow) {
     EXPECT_EQ(FormChangeProtocol->Edit2->GetText(), "http");
 }
 
+// A WINEPREFIX that Wine refuses is said in a plain box and ends the run with
+// exit code 1, before anything is read.
+TEST_F(Startup, RefusedWinePrefixIsReportedInAPlainBox) {
+    TScopedEnv Relative("WINEPREFIX", "Games/halvora");
+    TBoxScript Script({PressKey(Qt::Key_Return)});
+    int ExitCode = 0;
+    EXPECT_FALSE(SettlePrefix(ExitCode));
+    EXPECT_EQ(ExitCode, 1);
+    ASSERT_EQ(Script.GetSeen().size(), 1u);
+    EXPECT_EQ(Script.GetSeen()[0].Caption, "FL Protocol");
+    EXPECT_EQ(Script.GetSeen()[0].Text,
+              "The Wine prefix \"Games/halvora\" given in WINEPREFIX is not an absolute path.");
+    EXPECT_EQ(Script.GetSeen()[0].Icon, QMessageBox::NoIcon);
+    EXPECT_TRUE(HostServerPath.empty());
+}
+
 TEST(ErrorBox, PeriodIsAddedAfterCharactersThatSortAfterIt) {
     EXPECT_EQ(ErrorBoxText("Unable to write to C:\\Host\\Parmolet.ini"),
               "Unable to write to C:\\Host\\Parmolet.ini.");

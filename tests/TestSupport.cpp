@@ -46,12 +46,15 @@ std::string ReadBytes(const std::string& Path) {
     return S.str();
 }
 
-TScopedEnv::TScopedEnv(const char* Name, const std::string& Value) : Name(Name) {
+TScopedEnv::TScopedEnv(const char* Name, const char* Value) : Name(Name) {
     const char* Current = std::getenv(Name);
     Had = Current != nullptr;
     if (Had)
         Old = Current;
-    setenv(Name, Value.c_str(), 1);
+    if (Value)
+        setenv(Name, Value, 1);
+    else
+        unsetenv(Name);
 }
 
 TScopedEnv::~TScopedEnv() {

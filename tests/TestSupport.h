@@ -25,10 +25,12 @@ private:
 void WriteBytes(const std::string& Path, const std::string& Bytes);
 std::string ReadBytes(const std::string& Path);
 
-// Sets an environment variable for the life of the object.
+// Sets an environment variable (unsets it for a null Value) for the life of
+// the object.
 class TScopedEnv {
 public:
-    TScopedEnv(const char* Name, const std::string& Value);
+    TScopedEnv(const char* Name, const std::string& Value) : TScopedEnv(Name, Value.c_str()) {}
+    TScopedEnv(const char* Name, const char* Value);
     ~TScopedEnv();
     TScopedEnv(const TScopedEnv&) = delete;
     TScopedEnv& operator=(const TScopedEnv&) = delete;

@@ -4,17 +4,55 @@
 #include "WinePrefix.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
-TEST(WinePrefix, AbsoluteVariableOrHomeDotWine) {
-    {
-        TScopedEnv Prefix("WINEPREFIX", "/opt/prefix");
-        EXPECT_EQ(WinePrefixPath(), "/opt/prefix");
+TEST(WinePrefix, EnvironmentIsReadAsWineReadsIt) {
+    const passwd* Entry = getpwuid(getuid());
+    ASSERT_NE(Entry, nullptr);
+    std::string PasswdHome = Entry->pw_dir;
+    struct TCase {
+        const char* Prefix; // null: unset
+        const char* Home;   // null: unset
+        std::string Path;   // empty: refused
+    };
+    for (const TCase& Case : {
+             TCase{"/opt/prefix", "/home/user", "/opt/prefix"},
+             TCase{"/opt/prefix//", "/home/user", "/opt/prefix"},
+             TCase{"/", "/home/user", "/"},
+             TCase{nullptr, "/home/user", "/home/user/.wine"},
+             TCase{nullptr, "/home/user/", "/home/user/.wine"},
+             TCase{nullptr, nullptr, PasswdHome + "/.wine"},
+             TCase{"Games/halvora", "/home/user", ""},
+             TCase{"", "/home/user", ""},
+             TCase{"~/.wine", "/home/user", ""},
+             TCase{"./prefix", "/home/user", ""},
+         }) {
+        std::string Label = std::string(Case.Prefix ? Case.Prefix : "(unset)") + " " +
+                            (Case.Home ? Case.Home : "(unset)");
+        TScopedEnv Prefix("WINEPREFIX", Case.Prefix);
+        TScopedEnv Home("HOME", Case.Home);
+        TPrefixSetting Setting = PrefixFromEnvironment();
+        EXPECT_EQ(Setting.Path, Case.Path) << Label;
+        EXPECT_EQ(Setting.FromVariable, Case.Prefix != nullptr) << Label;
+        EXPECT_EQ(WinePrefixPath(), Case.Path) << Label;
+        if (Case.Path.empty())
+            EXPECT_EQ(Setting.Error, "The Wine prefix \"" + std::string(Case.Prefix) +
+                                         "\" given in WINEPREFIX is not an absolute path.")
+                << Label;
+        else
+            EXPECT_EQ(Setting.Error, "") << Label;
     }
-    TScopedEnv Home("HOME", "/home/user");
-    TScopedEnv Relative("WINEPREFIX", "relative/prefix");
-    EXPECT_EQ(WinePrefixPath(), "/home/user/.wine");
+}
+
+TEST(WinePrefix, ChosenPrefixWinsOverTheEnvironmentUntilCleared) {
+    TScopedEnv Prefix("WINEPREFIX", "/opt/prefix");
+    SetWinePrefixPath("/srv/chosen/");
+    EXPECT_EQ(WinePrefixPath(), "/srv/chosen");
+    SetWinePrefixPath("");
+    EXPECT_EQ(WinePrefixPath(), "/opt/prefix");
 }
 
 TEST(WinePath, DriveLetterGoesThroughDosdevicesWithoutRegardToCase) {

@@ -53,7 +53,7 @@ grep -Eq "(^|, )$FontPackage(,|$)" <<<"$Depends" || fail "no $FontPackage in Dep
 dpkg-deb -f "$Deb" Recommends | grep -qx "qt6-wayland" || fail "Recommends"
 dpkg-deb -f "$Deb" Maintainer | grep -q "<.*@.*>" || fail "maintainer without an address"
 Contents=$(dpkg-deb -c "$Deb")
-for File in usr/bin/flprotocol "usr/share/applications/$Id.desktop" \
+for File in usr/bin/flprotocol usr/lib/flprotocol/flprotocol-window "usr/share/applications/$Id.desktop" \
     "usr/share/icons/hicolor/scalable/apps/$Id.svg" "usr/share/metainfo/$Id.metainfo.xml" \
     usr/share/man/man1/flprotocol.1.gz usr/share/doc/flprotocol/copyright \
     usr/share/doc/flprotocol/changelog.gz; do
@@ -109,8 +109,9 @@ else
     Installed=1
     apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=300 "$Deb" >/dev/null
     test -x /usr/bin/flprotocol || fail "nothing installed at /usr/bin/flprotocol"
-    # Until the utility has a command line, the installed binary shows that it
-    # runs by opening its window; then this line runs it with --version.
+    Version=$(/usr/bin/flprotocol --version 2>&1) || fail "flprotocol --version: $Version"
+    [ "$Version" = "flprotocol 1.0.0.0" ] || fail "flprotocol --version printed: $Version"
+    # With no arguments the installed binary starts the installed window program.
     opens_window /usr/bin/flprotocol
     apt-get purge -y -q -o DPkg::Lock::Timeout=300 flprotocol >/dev/null
     Installed=

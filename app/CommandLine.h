@@ -1,0 +1,20 @@
+// The command line for scripts: the same host rules as the window, without a
+// window or a display.
+//   flprotocol --status [--prefix=DIR] [--json]
+//   flprotocol --set=http|ftp [--prefix=DIR] [--check] [--quiet] [--json]
+//   flprotocol --list-prefixes [--json]
+//   flprotocol --help | --version
+#pragma once
+
+// Exit codes.
+enum TExitCode {
+    ExitDone = 0,   // done, changed or not
+    ExitFailed = 1, // the write was refused, or an unexpected error
+    ExitUsage = 2,  // unknown option, bad value, relative prefix
+    ExitNotInstalled = 3,
+    ExitTooOld = 4
+};
+
+// Runs the command that the arguments name and returns the exit code. Output
+// goes to standard output, errors to standard error (UTF-8).
+int RunCommandLine(int argc, char** argv);

@@ -1,0 +1,35 @@
+// Which Wine prefix a run uses: the one given with --prefix, else
+// $WINEPREFIX, else ~/.wine when it holds the host, else the one launcher
+// prefix that holds it.
+#pragma once
+
+#include "LauncherPrefixes.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct TPrefixChoice {
+    enum TKind {
+        Chosen,   // Path is the prefix to use
+        Refused,  // Error names the value that is not an absolute path
+        Several,  // Found lists the prefixes that hold the host
+        NoneFound // Path is the default prefix; Looked lists where the search went
+    };
+    TKind Kind = Chosen;
+    std::string Path;
+    std::string Error;
+    std::vector<TLauncherPrefix> Found;
+    std::vector<std::string> Looked;
+};
+
+// Given is the value of --prefix, when there was one. Reads only the
+// environment and the registry files it looks at.
+TPrefixChoice ChoosePrefix(const std::optional<std::string>& Given);
+
+// Every prefix that holds the host's key: $WINEPREFIX's when it is set, then
+// those of LauncherPrefixes.
+std::vector<TLauncherPrefix> PrefixesWithHost();
+
+// "Halvora not installed" has been said; this says where the search went.
+std::string LookedMessage(const std::vector<std::string>& Looked);

@@ -1,0 +1,9 @@
+// The window program, started by flprotocol when it is given no arguments.
+#include "Startup.h"
+#include "TopLevel.h"
+
+int main() {
+    int ExitCode = 0;
+    int Result = RunProgram([&ExitCode] { ExitCode = ProgramMain(); });
+    return Result != 0 ? Result : ExitCode;
+}

@@ -1,0 +1,85 @@
+// Times whole processes: each group's commands run in turn, one per round,
+// the groups interleaved round by round, and prints each group's median
+// wall-clock milliseconds from the start of the process to its end.
+//   process_timer ROUNDS -- LABEL CMD [ARG...] [++ CMD [ARG...]]... [-- LABEL ...]...
+// A group with several commands ("++") runs them alternately, so that a
+// command that changes a file finds something to change each time.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct TGroup {
+    std::string Label;
+    std::vector<std::vector<std::string>> Commands;
+    std::vector<double> Times;
+};
+
+double RunOnce(const std::vector<std::string>& Command) {
+    std::vector<char*> Argv;
+    for (const std::string& Arg : Command)
+        Argv.push_back(const_cast<char*>(Arg.c_str()));
+    Argv.push_back(nullptr);
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", 1, 0);
+    auto Start = std::chrono::steady_clock::now();
+    pid_t Pid;
+    if (posix_spawnp(&Pid, Argv[0], &Actions, nullptr, Argv.data(), environ) != 0) {
+        std::fprintf(stderr, "process_timer: cannot start %s\n", Argv[0]);
+        std::exit(1);
+    }
+    int Status = 0;
+    waitpid(Pid, &Status, 0);
+    auto End = std::chrono::steady_clock::now();
+    posix_spawn_file_actions_destroy(&Actions);
+    if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0) {
+        std::fprintf(stderr, "process_timer: %s failed\n", Argv[0]);
+        std::exit(1);
+    }
+    return std::chrono::duration<double, std::milli>(End - Start).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: process_timer ROUNDS -- LABEL CMD [ARG...] ...\n");
+        return 2;
+    }
+    int Rounds = std::atoi(argv[1]);
+    std::vector<TGroup> Groups;
+    for (int I = 2; I < argc; ++I) {
+        std::string Arg = argv[I];
+        if (Arg == "--") {
+            if (I + 1 < argc)
+                Groups.push_back({argv[++I], {{}}, {}});
+        } else if (Arg == "++") {
+            Groups.back().Commands.emplace_back();
+        } else if (!Groups.empty()) {
+            Groups.back().Commands.back().push_back(Arg);
+        }
+    }
+    for (TGroup& Group : Groups) // warm up
+        for (const auto& Command : Group.Commands)
+            RunOnce(Command);
+    for (int Round = 0; Round < Rounds; ++Round)
+        for (TGroup& Group : Groups)
+            Group.Times.push_back(RunOnce(Group.Commands[Round % Group.Commands.size()]));
+    for (TGroup& Group : Groups) {
+        std::sort(Group.Times.begin(), Group.Times.end());
+        size_t N = Group.Times.size();
+        double Median =
+            N % 2 ? Group.Times[N / 2] : (Group.Times[N / 2 - 1] + Group.Times[N / 2]) / 2;
+        std::printf("%s %.3f\n", Group.Label.c_str(), Median);
+    }
+    return 0;
+}
