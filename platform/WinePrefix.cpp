@@ -89,8 +89,10 @@ std::optional<std::string> ResolveWindowsPath(std::string_view AnsiPath) {
     // Converted before it is split: a double-byte character may end in a byte
     // that looks like '\\', which UTF-8 never does.
     std::string Given = AnsiToUtf8(AnsiPath);
-    // "\\?\C:\..." and "\\.\C:\..." name the same file as "C:\...".
-    if (size_t Device = DevicePrefixLength(Given)) {
+    // "\\?\C:\..." and "\\.\C:\..." name the same file as "C:\...", but
+    // may not climb above the drive's root.
+    size_t Device = DevicePrefixLength(Given);
+    if (Device) {
         std::string_view Rest = std::string_view(Given).substr(Device);
         if (Rest.size() < 2 || Rest[1] != ':')
             return std::nullopt;
@@ -121,6 +123,8 @@ std::optional<std::string> ResolveWindowsPath(std::string_view AnsiPath) {
         if (IsAllDots(Part)) {
             if (!Parts.empty() && Parts.back() != "..")
                 Parts.pop_back();
+            else if (Device)
+                return std::nullopt;
             else if (!Drive && Root == ".")
                 Parts.emplace_back("..");
             continue;

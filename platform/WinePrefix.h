@@ -13,7 +13,8 @@ std::string WinePrefixPath();
 //   c: -> ../drive_c); "." and ".." are taken lexically and never climb above
 //   the drive's root.
 // - A path without a drive letter is a path of this machine.
-// - "\\?\X:\..." and "\\.\X:\..." are the same as "X:\...".
+// - "\\?\X:\..." and "\\.\X:\..." are the same as "X:\...", except that
+//   climbing above the drive's root names nothing.
 // - '\' and '/' both separate; repeated separators count as one.
 // - A name loses the dots that end it, and the last name its ending spaces
 //   too; a name of two or more dots alone climbs like "..".

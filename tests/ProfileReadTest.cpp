@@ -125,6 +125,16 @@ TEST(ProfileReadLimits, IniFileReadsAtMost2047Characters) {
     EXPECT_EQ(Ini.ReadString("S", "k", "d"), Long.substr(0, 2047));
 }
 
+TEST(ProfileReadLimits, NamesOf32767CharactersOrMoreAreNeverFound) {
+    TTempDir Dir;
+    std::string Near(32766, 'k');
+    std::string Over(32767, 'k');
+    WriteBytes(Dir.File("t.ini"), "[S]\n" + Near + "=1\n" + Over + "=2\n[" + Over + "]\nk=3\n");
+    EXPECT_EQ(Read(Dir.File("t.ini"), "S", Near.c_str(), "d"), "1");
+    EXPECT_EQ(Read(Dir.File("t.ini"), "S", Over.c_str(), "d"), "d");
+    EXPECT_EQ(Read(Dir.File("t.ini"), Over.c_str(), "k", "d"), "d");
+}
+
 TEST(ProfileReadLimits, MissingFileAndFolderGiveTheDefault) {
     TTempDir Dir;
     EXPECT_EQ(Read(Dir.File("none.ini"), "S", "k", "d"), "d");

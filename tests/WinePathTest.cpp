@@ -50,6 +50,7 @@ TEST(WinePath, SpellingsThatWindowsNormalise) {
               Prefix.GetDir().File("dosdevices/c:/Halvora /Parmolet.ini"));
     EXPECT_EQ(ResolveWindowsPath("\\\\?\\UNC\\server\\share\\x.ini"), std::nullopt);
     EXPECT_EQ(ResolveWindowsPath("\\\\.\\pipe\\x"), std::nullopt);
+    EXPECT_EQ(ResolveWindowsPath("\\\\?\\C:\\..\\Halvora\\Parmolet.ini"), std::nullopt);
 }
 
 TEST(WinePath, MissingComponentKeepsItsNameAndNewFileTakesTheGivenName) {

@@ -60,7 +60,7 @@ static int Split(const char *Op, char **Fields, int *Null) {
     }
 }
 
-#define BIG (1 << 22)
+#define BIG (1 << 17)
 static char Buffer[BIG];
 static char Keys[BIG];
 static char Value[BIG];
