@@ -20,8 +20,8 @@
 #include <string.h>
 #include <windows.h>
 
-static char *FromHex(const char *Hex, size_t Len, int *IsNull) {
-    char *Out;
+static char* FromHex(const char* Hex, size_t Len, int* IsNull) {
+    char* Out;
     size_t I;
     *IsNull = Len == 1 && Hex[0] == '-';
     Out = malloc(Len / 2 + 1);
@@ -33,7 +33,7 @@ static char *FromHex(const char *Hex, size_t Len, int *IsNull) {
     return Out;
 }
 
-static void PrintHex(const char *Bytes, size_t Len) {
+static void PrintHex(const char* Bytes, size_t Len) {
     size_t I;
     if (Len == 0)
         fputc('.', stdout);
@@ -44,11 +44,11 @@ static void PrintHex(const char *Bytes, size_t Len) {
 #define MAXFIELDS 6
 
 /* Splits Op at ':' into decoded fields; returns the count. */
-static int Split(const char *Op, char **Fields, int *Null) {
+static int Split(const char* Op, char** Fields, int* Null) {
     int N = 0;
-    const char *Start = Op;
+    const char* Start = Op;
     for (;;) {
-        const char *End = strchr(Start, ':');
+        const char* End = strchr(Start, ':');
         size_t Len = End ? (size_t)(End - Start) : strlen(Start);
         if (N == MAXFIELDS)
             return N;
@@ -65,12 +65,12 @@ static char Buffer[BIG];
 static char Keys[BIG];
 static char Value[BIG];
 
-static void Dump(const char *File) {
+static void Dump(const char* File) {
     DWORD N = GetPrivateProfileStringA(NULL, NULL, "", Buffer, BIG, File);
-    const char *Section;
+    const char* Section;
     for (Section = Buffer; Section < Buffer + N; Section += strlen(Section) + 1) {
         DWORD K;
-        const char *Key;
+        const char* Key;
         printf("s ");
         PrintHex(Section, strlen(Section));
         printf("\n");
@@ -87,8 +87,8 @@ static void Dump(const char *File) {
     printf("end\n");
 }
 
-static void Run(const char *Op) {
-    char *Fields[MAXFIELDS] = {0};
+static void Run(const char* Op) {
+    char* Fields[MAXFIELDS] = {0};
     int Null[MAXFIELDS] = {0};
     int I;
     if (strcmp(Op, "acp") == 0) {
@@ -98,7 +98,7 @@ static void Run(const char *Op) {
     if (strncmp(Op, "read:", 5) == 0 && strchr(Op + 5, ':') &&
         Split(strchr(Op + 5, ':') + 1, Fields, Null) == 4) {
         DWORD Size = (DWORD)strtoul(Op + 5, NULL, 10);
-        char *Out = malloc(Size ? Size : 1);
+        char* Out = malloc(Size ? Size : 1);
         DWORD N = GetPrivateProfileStringA(Null[1] ? NULL : Fields[1], Null[2] ? NULL : Fields[2],
                                            Null[3] ? NULL : Fields[3], Out, Size, Fields[0]);
         printf("%lu ", (unsigned long)N);
@@ -118,9 +118,9 @@ static void Run(const char *Op) {
         free(Fields[I]);
 }
 
-static void RunFile(const char *Name) {
+static void RunFile(const char* Name) {
     static char Line[BIG];
-    FILE *In = fopen(Name, "rb");
+    FILE* In = fopen(Name, "rb");
     if (!In) {
         printf("bad\n");
         return;
@@ -135,7 +135,7 @@ static void RunFile(const char *Name) {
     fclose(In);
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     int I;
     for (I = 1; I < argc; ++I) {
         if (argv[I][0] == '@')

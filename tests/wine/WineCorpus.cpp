@@ -143,9 +143,9 @@ void AddGenerated(std::vector<TCorpusFile>& Files) {
         Files.push_back({"line of " + std::to_string(Length),
                          HostFile("[Freshlane]", "Protocol=http    " + Long.substr(17))});
     }
-    // Wine finds no name of 32767 characters or more; at 32767 and 32768 it
-    // returns bytes from beyond the name instead, which nothing should follow.
-    for (size_t Length : {2047, 2048, 32766, 32769, 65536}) {
+    // Wine finds no name of 65536 characters; from 32767 characters on it may
+    // return bytes from beyond the name instead, which nothing should follow.
+    for (size_t Length : {2047, 2048, 32766, 65536}) {
         std::string Long(Length, 'x');
         Files.push_back({"section of " + std::to_string(Length),
                          "[" + Long + "]\r\nk=v\r\n" + HostFile("[Freshlane]", "Protocol=http")});
