@@ -1,5 +1,6 @@
 #include "ProfileApi.h"
 
+#include "CodePage.h"
 #include "FileReplace.h"
 #include "ProfileText.h"
 #include "WinePrefix.h"
@@ -47,6 +48,13 @@ bool HasLineBreak(LPCSTR Text) {
     return Text && std::strpbrk(Text, "\r\n") != nullptr;
 }
 
+// Wine finds no section or key whose name, as UTF-16, takes 32767 units or
+// more (its string lengths count bytes in 16 bits).
+bool IsTooLongName(LPCSTR Name) {
+    size_t Length = std::strlen(Name);
+    return Length >= 32767 && AnsiToUtf16(std::string_view(Name, Length)).size() >= 32767;
+}
+
 } // namespace
 
 DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default, LPSTR ReturnedString,
@@ -66,7 +74,9 @@ DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default, L
         return CopyList(Text.SectionNames(), ReturnedString, Size);
     if (!KeyName)
         return CopyList(Text.KeyNames(AppName), ReturnedString, Size);
-    std::optional<std::string> Value = Text.ReadValue(AppName, KeyName);
+    std::optional<std::string> Value;
+    if (!IsTooLongName(AppName) && !IsTooLongName(KeyName))
+        Value = Text.ReadValue(AppName, KeyName);
     return CopyString(Value ? std::string_view(*Value) : Fallback, ReturnedString, Size);
 }
 

@@ -8,7 +8,8 @@
 
 // Copies the value of [AppName] KeyName into ReturnedString, or Default
 // (trailing spaces dropped; "" when null) when the file, its folder, the
-// section or the key is absent. At most Size-1 characters, then a NUL; the
+// section or the key is absent, or when a name takes 32767 UTF-16 units or
+// more, as Wine has it. At most Size-1 characters, then a NUL; the
 // result is the count copied, without the NUL. A null AppName lists the
 // section names, a null KeyName the section's key names, each ended by a NUL
 // and the list by another; a list cut short ends in two NULs and the result is

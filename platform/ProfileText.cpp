@@ -19,8 +19,41 @@ template <typename Char> struct TLine {
     size_t ValueEnd = 0;
 };
 
+// Vertical tab, form feed and Ctrl-Z pass for blanks as space and tab do.
 template <typename Char> bool IsBlank(Char C) {
-    return C == ' ' || C == '\t';
+    return C == ' ' || C == '\t' || C == '\v' || C == '\f' || C == '\x1A';
+}
+
+// A name or a value ends at its first NUL.
+template <typename Char> std::basic_string_view<Char> CutAtNul(std::basic_string_view<Char> Text) {
+    size_t Nul = Text.find(Char(0));
+    return Nul == Text.npos ? Text : Text.substr(0, Nul);
+}
+
+// Names match without regard to case for the ASCII letters only, unit by
+// unit. In a double-byte code page a trail byte is taken as it is: it may
+// look like a letter without being one.
+template <typename Char>
+bool SameName(std::basic_string_view<Char> A, std::basic_string_view<Char> B, int LeadPage) {
+    if (A.size() != B.size())
+        return false;
+    for (size_t I = 0; I < A.size(); ++I) {
+        Char X = A[I];
+        Char Y = B[I];
+        if (LeadPage && IsDbcsLeadByte(LeadPage, static_cast<unsigned char>(X))) {
+            if (X != Y || I + 1 >= A.size() || A[I + 1] != B[I + 1])
+                return false;
+            ++I;
+            continue;
+        }
+        if (X >= 'a' && X <= 'z')
+            X = static_cast<Char>(X - 32);
+        if (Y >= 'a' && Y <= 'z')
+            Y = static_cast<Char>(Y - 32);
+        if (X != Y)
+            return false;
+    }
+    return true;
 }
 
 template <typename Char> std::basic_string_view<Char> Trim(std::basic_string_view<Char> Text) {
@@ -66,20 +99,24 @@ TLine<Char> ParseLine(std::basic_string_view<Char> Text, size_t Pos, int LeadPag
         return Line;
     }
     if (Text[P] == '[') {
+        // The name ends at the line's last ']': "[A]]" names "A]".
+        size_t Close = 0;
         for (size_t I = P + 1; I < Q; ++I) {
-            if (Text[I] == ']') {
-                Line.Kind = TLineKind::Section;
-                Line.Name = Trim(Text.substr(P + 1, I - P - 1));
-                return Line;
-            }
-            if (LeadPage && IsDbcsLeadByte(LeadPage, static_cast<unsigned char>(Text[I])))
+            if (Text[I] == ']')
+                Close = I;
+            else if (LeadPage && IsDbcsLeadByte(LeadPage, static_cast<unsigned char>(Text[I])))
                 ++I;
+        }
+        if (Close) {
+            Line.Kind = TLineKind::Section;
+            Line.Name = CutAtNul(Trim(Text.substr(P + 1, Close - P - 1)));
+            return Line;
         }
     }
     for (size_t I = P; I < Q; ++I) {
         if (Text[I] == '=') {
             Line.Kind = TLineKind::Key;
-            Line.Name = Trim(Text.substr(P, I - P));
+            Line.Name = CutAtNul(Trim(Text.substr(P, I - P)));
             size_t V = I + 1;
             size_t W = Q;
             while (V < W && IsBlank(Text[V]))
@@ -99,21 +136,18 @@ struct TAnsiCodec {
     using Char = char;
     static std::string FromAnsi(std::string_view S) { return std::string(S); }
     static std::string ToAnsi(std::string_view S) { return std::string(S); }
-    static bool Same(std::string_view A, std::string_view B) { return SameTextAnsi(A, B); }
 };
 
 struct TUtf8Codec {
     using Char = char;
     static std::string FromAnsi(std::string_view S) { return AnsiToUtf8(S); }
     static std::string ToAnsi(std::string_view S) { return Utf8ToAnsi(S); }
-    static bool Same(std::string_view A, std::string_view B) { return SameTextUtf8(A, B); }
 };
 
 struct TUtf16Codec {
     using Char = char16_t;
     static std::u16string FromAnsi(std::string_view S) { return AnsiToUtf16(S); }
     static std::string ToAnsi(std::u16string_view S) { return Utf16ToAnsi(S); }
-    static bool Same(std::u16string_view A, std::u16string_view B) { return SameTextUtf16(A, B); }
 };
 
 std::string_view TrimAnsi(std::string_view S) {
@@ -145,16 +179,17 @@ public:
     using String = std::basic_string<Char>;
 
     // Body is the text after the byte-order mark, which takes Offset bytes.
-    TBodyEngine(View Body, size_t Offset, int LeadPage)
-        : Body(Body), Offset(Offset), LeadPage(LeadPage) {}
+    // BigEndian tells how UTF-16 units go back into bytes.
+    TBodyEngine(View Body, size_t Offset, int LeadPage, bool BigEndian = false)
+        : Body(Body), Offset(Offset), LeadPage(LeadPage), BigEndian(BigEndian) {}
 
     std::optional<std::string> ReadValue(std::string_view Section,
                                          std::string_view Key) const override {
         TFound Found = Find(Section, Key);
         if (!Found.Key)
             return std::nullopt;
-        View Value =
-            Body.substr(Found.Key->ValueBegin, Found.Key->ValueEnd - Found.Key->ValueBegin);
+        View Value = CutAtNul(
+            Body.substr(Found.Key->ValueBegin, Found.Key->ValueEnd - Found.Key->ValueBegin));
         if (Value.size() >= 2 && (Value.front() == '"' || Value.front() == '\'') &&
             Value.back() == Value.front())
             Value = Value.substr(1, Value.size() - 2);
@@ -165,7 +200,8 @@ public:
         std::vector<std::string> Names;
         for (size_t Pos = 0; Pos < Body.size();) {
             TLine<Char> Line = ParseLine(Body, Pos, LeadPage);
-            if (Line.Kind == TLineKind::Section)
+            // A section without a name is never listed.
+            if (Line.Kind == TLineKind::Section && !Line.Name.empty())
                 Names.push_back(Codec::ToAnsi(Line.Name));
             Pos = Line.End;
         }
@@ -182,7 +218,7 @@ public:
             if (Line.Kind == TLineKind::Section) {
                 if (Inside)
                     break;
-                Inside = Codec::Same(Line.Name, Wanted);
+                Inside = Same(Line.Name, Wanted);
             } else if (Inside && Line.Kind == TLineKind::Key) {
                 Names.push_back(Codec::ToAnsi(Line.Name));
             }
@@ -238,7 +274,7 @@ public:
             if (Line.Kind == TLineKind::Section) {
                 if (Begin)
                     return MakeSplice(*Begin, Line.Begin, String());
-                if (Codec::Same(Line.Name, Wanted))
+                if (Same(Line.Name, Wanted))
                     Begin = Line.Begin;
             }
             Pos = Line.End;
@@ -273,7 +309,7 @@ private:
             if (Line.Kind == TLineKind::Section) {
                 if (Found.SectionFound)
                     break;
-                if (Codec::Same(Line.Name, WantedSection)) {
+                if (Same(Line.Name, WantedSection)) {
                     Found.SectionFound = true;
                     Found.InsertAt = Line.End;
                     Pos = Line.End;
@@ -284,7 +320,7 @@ private:
                 Line.Kind == TLineKind::Comment)
                 continue;
             Found.InsertAt = Line.End;
-            if (Line.Kind == TLineKind::Key && Codec::Same(Line.Name, WantedKey)) {
+            if (Line.Kind == TLineKind::Key && Same(Line.Name, WantedKey)) {
                 Found.Key = Line;
                 break;
             }
@@ -324,8 +360,7 @@ private:
                 Char C = Name < Body.size() ? Body[Name] : Char(0);
                 if (C >= 'a' && C <= 'z')
                     C = static_cast<Char>(C - 32);
-                // A character beyond ASCII may still fold to First.
-                if (C != First && static_cast<std::make_unsigned_t<Char>>(C) < 0x80)
+                if (C != First)
                     continue;
             }
             return Start;
@@ -359,39 +394,53 @@ private:
         } else {
             Splice.Bytes.reserve(Text.size() * 2);
             for (Char C : Text) {
-                Splice.Bytes += static_cast<char>(C & 0xFF);
-                Splice.Bytes += static_cast<char>(C >> 8);
+                char Low = static_cast<char>(C & 0xFF);
+                char High = static_cast<char>(C >> 8);
+                Splice.Bytes += BigEndian ? High : Low;
+                Splice.Bytes += BigEndian ? Low : High;
             }
         }
         return Splice;
     }
 
+    bool Same(View A, View B) const { return SameName(A, B, LeadPage); }
+
     View Body;
     size_t Offset;
     int LeadPage;
+    bool BigEndian;
 };
 
 struct TUnitStorage {
     std::u16string Units;
 };
 
-// A UTF-16LE file: the body is decoded into storage of the engine's own, which
-// is built before the engine that views it.
+// A UTF-16 file: the body after the two-byte mark is decoded into storage of
+// the engine's own, which is built before the engine that views it. A stray
+// last byte is no unit.
 class TUtf16Engine : private TUnitStorage, public TBodyEngine<TUtf16Codec> {
 public:
-    TUtf16Engine(std::u16string Decoded, size_t Offset)
-        : TUnitStorage{std::move(Decoded)}, TBodyEngine(Units, Offset, 0) {}
+    TUtf16Engine(std::string_view FileBytes, bool BigEndian)
+        : TUnitStorage{Decode(FileBytes, BigEndian)}, TBodyEngine(Units, 2, 0, BigEndian) {}
+
+private:
+    static std::u16string Decode(std::string_view FileBytes, bool BigEndian) {
+        std::u16string Decoded((FileBytes.size() - 2) / 2, u'\0');
+        for (size_t I = 0; I < Decoded.size(); ++I) {
+            unsigned char First = static_cast<unsigned char>(FileBytes[2 + 2 * I]);
+            unsigned char Second = static_cast<unsigned char>(FileBytes[3 + 2 * I]);
+            Decoded[I] =
+                static_cast<char16_t>(BigEndian ? First << 8 | Second : Second << 8 | First);
+        }
+        return Decoded;
+    }
 };
 
 } // namespace
 
 TProfileText::TProfileText(std::string_view FileBytes) {
-    if (FileBytes.starts_with("\xFF\xFE")) {
-        std::u16string Units((FileBytes.size() - 2) / 2, u'\0');
-        for (size_t I = 0; I < Units.size(); ++I)
-            Units[I] = static_cast<char16_t>(static_cast<unsigned char>(FileBytes[2 + 2 * I]) |
-                                             static_cast<unsigned char>(FileBytes[3 + 2 * I]) << 8);
-        Engine = std::make_unique<TUtf16Engine>(std::move(Units), 2);
+    if (FileBytes.starts_with("\xFF\xFE") || FileBytes.starts_with("\xFE\xFF")) {
+        Engine = std::make_unique<TUtf16Engine>(FileBytes, FileBytes[0] == '\xFE');
     } else if (FileBytes.starts_with("\xEF\xBB\xBF")) {
         Engine = std::make_unique<TBodyEngine<TUtf8Codec>>(FileBytes.substr(3), 3, 0);
     } else {

@@ -32,6 +32,27 @@ std::vector<std::string> SplitComponents(std::string_view Path) {
     return Parts;
 }
 
+// The length of a "\\?\" or "\\.\" prefix (either separator) before a drive
+// letter; 0 when there is none.
+size_t DevicePrefixLength(std::string_view Path) {
+    if (Path.size() >= 4 && IsSeparator(Path[0]) && IsSeparator(Path[1]) &&
+        (Path[2] == '?' || Path[2] == '.') && IsSeparator(Path[3]))
+        return 4;
+    return 0;
+}
+
+// Windows drops the dots that end a name, and the spaces too when the name is
+// the path's last.
+std::string WithoutTrailingDots(std::string Part, bool Last) {
+    while (!Part.empty() && (Part.back() == '.' || (Last && Part.back() == ' ')))
+        Part.pop_back();
+    return Part;
+}
+
+bool IsAllDots(std::string_view Part) {
+    return !Part.empty() && Part.find_first_not_of('.') == Part.npos;
+}
+
 bool Exists(const std::string& Path) {
     struct stat St;
     return lstat(Path.c_str(), &St) == 0;
@@ -115,6 +136,15 @@ std::optional<std::string> ResolveWindowsPath(std::string_view AnsiPath) {
     // Converted before it is split: a double-byte character may end in a byte
     // that looks like '\\', which UTF-8 never does.
     std::string Given = AnsiToUtf8(AnsiPath);
+    // "\\?\C:\..." and "\\.\C:\..." name the same file as "C:\...", but
+    // may not climb above the drive's root.
+    size_t Device = DevicePrefixLength(Given);
+    if (Device) {
+        std::string_view Rest = std::string_view(Given).substr(Device);
+        if (Rest.size() < 2 || Rest[1] != ':')
+            return std::nullopt;
+        Given = std::string(Rest);
+    }
     if (Given.empty())
         return std::nullopt;
     if (Given.size() >= 2 && IsSeparator(Given[0]) && IsSeparator(Given[1]))
@@ -131,17 +161,24 @@ std::optional<std::string> ResolveWindowsPath(std::string_view AnsiPath) {
         Root = ".";
     }
     std::vector<std::string> Parts;
-    for (std::string& Part : SplitComponents(Rest)) {
+    std::vector<std::string> Components = SplitComponents(Rest);
+    for (size_t I = 0; I < Components.size(); ++I) {
+        std::string& Part = Components[I];
         if (Part == ".")
             continue;
-        if (Part == "..") {
+        // Two dots or more climb one level, as Wine takes them.
+        if (IsAllDots(Part)) {
             if (!Parts.empty() && Parts.back() != "..")
                 Parts.pop_back();
+            else if (Device)
+                return std::nullopt;
             else if (!Drive && Root == ".")
-                Parts.push_back(Part);
+                Parts.emplace_back("..");
             continue;
         }
-        Parts.push_back(std::move(Part));
+        Part = WithoutTrailingDots(std::move(Part), I + 1 == Components.size());
+        if (!Part.empty())
+            Parts.push_back(std::move(Part));
     }
     std::string Path = Root;
     for (const std::string& Part : Parts) {

@@ -38,7 +38,11 @@ std::string WinePrefixPath();
 //   c: -> ../drive_c); "." and ".." are taken lexically and never climb above
 //   the drive's root.
 // - A path without a drive letter is a path of this machine.
+// - "\\?\X:\..." and "\\.\X:\..." are the same as "X:\...", except that
+//   climbing above the drive's root names nothing.
 // - '\' and '/' both separate; repeated separators count as one.
+// - A name loses the dots that end it, and the last name its ending spaces
+//   too; a name of two or more dots alone climbs like "..".
 // - Each component is the exact name when it exists, otherwise the first
 //   entry (in byte order) whose name matches without regard to case, otherwise
 //   the name as given.

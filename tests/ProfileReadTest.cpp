@@ -29,6 +29,11 @@ std::string Read(const std::string& Path, const char* Section, const char* Key, 
     return Buffer.substr(0, N);
 }
 
+// The bytes of a literal that holds NULs.
+template <size_t N> std::string Raw(const char (&Text)[N]) {
+    return std::string(Text, N - 1);
+}
+
 class ProfileRead : public testing::TestWithParam<TReadCase> {};
 
 TEST_P(ProfileRead, ReturnsWhatTheProfileServiceWould) {
@@ -74,7 +79,32 @@ INSTANTIATE_TEST_SUITE_P(
         TReadCase{"NullDefault", "", "S", "k", nullptr, ""},
         TReadCase{"NoFinalLineEnding", "[S]\nk=v", "S", "k", "d", "v"},
         TReadCase{"BracketInsideValue", "[S]\nk=[x]\n", "S", "k", "d", "[x]"},
-        TReadCase{"EqualsInsideValue", "[S]\nk=a=b\n", "S", "k", "d", "a=b"}),
+        TReadCase{"EqualsInsideValue", "[S]\nk=a=b\n", "S", "k", "d", "a=b"},
+        TReadCase{"SectionEndsAtLastBracket", "[A]]\nk=1\n", "A]", "k", "d", "1"},
+        TReadCase{"SectionWithBracketsInside", "[[B]]\nk=1\n", "[B]", "k", "d", "1"},
+        TReadCase{"BracketInTrailingText", "[Freshlane] ; see [docs]\nProtocol=http\n", "Freshlane",
+                  "Protocol", "ftp", "ftp"},
+        TReadCase{"BracketInTrailingTextIsName", "[Freshlane] ; see [docs]\nProtocol=http\n",
+                  "Freshlane] ; see [docs", "Protocol", "ftp", "http"},
+        TReadCase{"OpenBracketWithoutCloseIsKey", "[S]\n[x=1\n", "S", "[x", "d", "1"},
+        TReadCase{"ControlBlanksAroundNames", "[S]\n\x0B\x0Ck\x1A=\x0Cv\x1A\x0B\n", "S", "k", "d",
+                  "v"},
+        TReadCase{"FormFeedBeforeHeader", "\x0C[T]\nk=v\n", "T", "k", "d", "v"},
+        TReadCase{"CtrlZBeforeHeader", "\x1A[ U\x0B]\nk=v\n", "U", "k", "d", "v"},
+        TReadCase{"FormFeedBeforeComment", "[S]\n\x0C;k=c\n", "S", "k", "d", "d"},
+        TReadCase{"NoBreakSpaceIsNoBlank", "[S]\n\xA0k=v\n", "S", "k", "d", "d"},
+        TReadCase{"OtherControlIsNoBlank", "[S]\n\x01k=v\n", "S", "k", "d", "d"},
+        TReadCase{"ValueEndsAtNul", Raw("[S]\nProtocol=ftp\0old\n"), "S", "Protocol", "d", "ftp"},
+        TReadCase{"BlanksBeforeNulStay", Raw("[S]\nk= ftp \0 x\n"), "S", "k", "d", "ftp "},
+        TReadCase{"QuotesBeforeNulGo", Raw("[S]\nk=\"ftp\"\0x\n"), "S", "k", "d", "ftp"},
+        TReadCase{"SectionEndsAtNul", Raw("[T\0U]\nk=v\n"), "T", "k", "d", "v"},
+        TReadCase{"KeyEndsAtNul", Raw("[S]\nk\0x=v\n"), "S", "k", "d", "v"},
+        TReadCase{"NonAsciiSectionKeepsCase", "\xEF\xBB\xBF[Fre\xC5\xBFhlane]\nProtocol=http\n",
+                  "Freshlane", "Protocol", "ftp", "ftp"},
+        TReadCase{"NonAsciiKeyKeepsCase", "\xEF\xBB\xBF[S]\n\xC4\xB1nitDir=x\n", "S", "InitDir",
+                  "d", "d"},
+        TReadCase{"Utf16Be", Raw("\xFE\xFF\0[\0S\0]\0\n\0k\0=\0\xE9\x04\x01"), "s", "K", "d",
+                  "\xE9?"}),
     [](const testing::TestParamInfo<TReadCase>& Info) { return Info.param.Name; });
 
 TEST(ProfileReadLimits, CutsAtTheBufferSize) {
@@ -95,6 +125,16 @@ TEST(ProfileReadLimits, IniFileReadsAtMost2047Characters) {
     EXPECT_EQ(Ini.ReadString("S", "k", "d"), Long.substr(0, 2047));
 }
 
+TEST(ProfileReadLimits, NamesOf32767CharactersOrMoreAreNeverFound) {
+    TTempDir Dir;
+    std::string Near(32766, 'k');
+    std::string Over(32767, 'k');
+    WriteBytes(Dir.File("t.ini"), "[S]\n" + Near + "=1\n" + Over + "=2\n[" + Over + "]\nk=3\n");
+    EXPECT_EQ(Read(Dir.File("t.ini"), "S", Near.c_str(), "d"), "1");
+    EXPECT_EQ(Read(Dir.File("t.ini"), "S", Over.c_str(), "d"), "d");
+    EXPECT_EQ(Read(Dir.File("t.ini"), Over.c_str(), "k", "d"), "d");
+}
+
 TEST(ProfileReadLimits, MissingFileAndFolderGiveTheDefault) {
     TTempDir Dir;
     EXPECT_EQ(Read(Dir.File("none.ini"), "S", "k", "d"), "d");
@@ -108,6 +148,9 @@ TEST(ProfileReadLists, NullNamesListSectionsAndKeys) {
     WriteBytes(Dir.File("t.ini"), "x=0\n[A]\nk=1\n;c=2\nj=3\n[B]\n");
     std::string Path = Dir.File("t.ini");
     EXPECT_EQ(Read(Path, nullptr, nullptr, "d"), std::string("A\0B\0", 4));
+    // A section without a name is not listed.
+    WriteBytes(Dir.File("u.ini"), "[ ]\nk=1\n[A]\n[]\n");
+    EXPECT_EQ(Read(Dir.File("u.ini"), nullptr, nullptr, "d"), std::string("A\0", 2));
     EXPECT_EQ(Read(Path, "a", nullptr, "d"), std::string("k\0j\0", 4));
     char Buffer[5];
     EXPECT_EQ(GetPrivateProfileStringA("A", nullptr, "", Buffer, 5, Path.c_str()), 4u);
@@ -118,11 +161,23 @@ TEST(ProfileReadLists, NullNamesListSectionsAndKeys) {
     EXPECT_EQ(std::string(Buffer, 3), std::string("k\0\0", 3));
 }
 
-TEST(ProfileReadCodePage, NamesMatchWithoutRegardToCaseBeyondAscii) {
+TEST(ProfileReadCodePage, OnlyAsciiLettersMatchWithoutRegardToCase) {
     SetAnsiCodePage(1252);
     TTempDir Dir;
     WriteBytes(Dir.File("t.ini"), "[\xC9t\xE9]\nCl\xC9=v\n");
-    EXPECT_EQ(Read(Dir.File("t.ini"), "\xE9T\xC9", "cl\xE9", "d"), "v");
+    EXPECT_EQ(Read(Dir.File("t.ini"), "\xC9T\xE9", "cL\xC9", "d"), "v");
+    EXPECT_EQ(Read(Dir.File("t.ini"), "\xE9T\xC9", "Cl\xC9", "d"), "d");
+    EXPECT_EQ(Read(Dir.File("t.ini"), "\xC9t\xE9", "Cl\xE9", "d"), "d");
+}
+
+TEST(ProfileReadCodePage, DoubleByteTrailByteKeepsItsCase) {
+    SetAnsiCodePage(932);
+    TTempDir Dir;
+    // 0x83 0x41 and 0x83 0x61 are two different Shift-JIS characters.
+    WriteBytes(Dir.File("t.ini"), "[\x83\x41]\nk=v\n");
+    EXPECT_EQ(Read(Dir.File("t.ini"), "\x83\x41", "K", "d"), "v");
+    EXPECT_EQ(Read(Dir.File("t.ini"), "\x83\x61", "k", "d"), "d");
+    SetAnsiCodePage(1252);
 }
 
 TEST(ProfileReadCodePage, DoubleByteTrailByteIsNoBracket) {

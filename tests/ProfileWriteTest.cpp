@@ -46,6 +46,20 @@ std::string Utf16(const std::string& Ascii) {
     return Out;
 }
 
+std::string Utf16Be(const std::string& Ascii) {
+    std::string Out("\xFE\xFF", 2);
+    for (char C : Ascii) {
+        Out += '\0';
+        Out += C;
+    }
+    return Out;
+}
+
+// The bytes of a literal that holds NULs.
+template <size_t N> std::string Raw(const char (&Text)[N]) {
+    return std::string(Text, N - 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProfileWrite,
     testing::Values(
@@ -86,6 +100,31 @@ INSTANTIATE_TEST_SUITE_P(
                    Utf16("[S]\r\nk=new\r\n")},
         TWriteCase{"Utf16NewSection", Utf16("[A]\r\n"), TOp::Write, "S", "k", "v",
                    Utf16("[A]\r\n[S]\r\nk=v\r\n")},
+        TWriteCase{"Utf16BeKept", Utf16Be("[S]\r\nk=old\r\n"), TOp::Write, "S", "k", "new",
+                   Utf16Be("[S]\r\nk=new\r\n")},
+        TWriteCase{"Utf16BeNewKey", Utf16Be("[S]\na=1"), TOp::Write, "S", "k", "\xE9",
+                   Utf16Be("[S]\na=1\nk=") + std::string("\0\xE9\0\n", 4)},
+        TWriteCase{"Utf16BeNewSection", Utf16Be("[A]\r\n"), TOp::Write, "S", "k", "v",
+                   Utf16Be("[A]\r\n[S]\r\nk=v\r\n")},
+        TWriteCase{"Utf16BeDelete", Utf16Be("[S]\r\nj=1\r\nk=2\r\n"), TOp::Delete, "S", "k",
+                   nullptr, Utf16Be("[S]\r\nj=1\r\n")},
+        TWriteCase{"Utf16BeMarkOnly", std::string("\xFE\xFF"), TOp::Write, "S", "k", "v",
+                   Utf16Be("[S]\r\nk=v\r\n")},
+        TWriteCase{"HeaderWithTrailingBracketIsOtherSection",
+                   "[Freshlane] ; see [docs]\r\nProtocol=ftp\r\n", TOp::Write, "Freshlane",
+                   "Protocol", "http",
+                   "[Freshlane] ; see [docs]\r\nProtocol=ftp\r\n[Freshlane]\r\nProtocol=http\r\n"},
+        TWriteCase{"FormFeedBeforeKeyIsBlank", "[Freshlane]\r\n\x0CProtocol=ftp\r\n", TOp::Write,
+                   "Freshlane", "Protocol", "http", "[Freshlane]\r\n\x0CProtocol=http\r\n"},
+        TWriteCase{"FormFeedBeforeHeaderIsBlank", "\x0C[Freshlane]\r\nProtocol=http\r\n",
+                   TOp::Delete, "Freshlane", "Protocol", nullptr, "\x0C[Freshlane]\r\n"},
+        TWriteCase{"NonAsciiLetterIsOtherKey", "\xEF\xBB\xBF[S]\r\n\xC4\xB1nitDir=x\r\n",
+                   TOp::Write, "S", "InitDir", "y",
+                   "\xEF\xBB\xBF[S]\r\n\xC4\xB1nitDir=x\r\nInitDir=y\r\n"},
+        TWriteCase{"ValueAfterNulIsReplaced", Raw("[S]\nProtocol=ftp\0old\n"), TOp::Write, "S",
+                   "Protocol", "http", "[S]\nProtocol=http\n"},
+        TWriteCase{"KeyEndingAtNulIsDeleted", Raw("[S]\nk\0x=1\nj=2\n"), TOp::Delete, "S", "k",
+                   nullptr, "[S]\nj=2\n"},
         TWriteCase{"DeleteKeyLine", "[S]\r\na=1\r\n k = v \r\nb=2\r\n", TOp::Delete, "S", "K",
                    nullptr, "[S]\r\na=1\r\nb=2\r\n"},
         TWriteCase{"DeleteLastKeyKeepsHeader", "[S]\nk=v", TOp::Delete, "S", "k", nullptr, "[S]\n"},

@@ -70,6 +70,27 @@ TEST(WinePath, DriveLetterGoesThroughDosdevicesWithoutRegardToCase) {
     EXPECT_EQ(Ini.ReadString("System", "CD_Version", "4"), "5");
 }
 
+TEST(WinePath, SpellingsThatWindowsNormalise) {
+    TTempPrefix Prefix;
+    std::filesystem::create_directories(Prefix.DriveC() + "/Halvora");
+    WriteBytes(Prefix.DriveC() + "/Halvora/Parmolet.ini", "[System]\r\nCD_Version=5\r\n");
+    std::string Expected = Prefix.GetDir().File("dosdevices/c:/Halvora/Parmolet.ini");
+    for (const char* Path :
+         {"C:\\Halvora.\\Parmolet.ini", "C:\\Halvora..\\Parmolet.ini", "C:\\Halvora\\Parmolet.ini.",
+          "C:\\Halvora\\Parmolet.ini. .", "\\\\?\\C:\\Halvora\\Parmolet.ini",
+          "\\\\.\\c:\\Halvora\\Parmolet.ini", "//?/C:/Halvora./x/../Parmolet.ini",
+          "C:\\...\\Halvora\\Parmolet.ini", "C:\\Halvora\\x\\...\\Parmolet.ini"}) {
+        EXPECT_EQ(ResolveWindowsPath(Path), Expected) << Path;
+        EXPECT_EQ(TIniFile(Path).ReadString("System", "CD_Version", "4"), "5") << Path;
+    }
+    // Spaces end only the last name; a folder keeps them.
+    EXPECT_EQ(ResolveWindowsPath("C:\\Halvora \\Parmolet.ini"),
+              Prefix.GetDir().File("dosdevices/c:/Halvora /Parmolet.ini"));
+    EXPECT_EQ(ResolveWindowsPath("\\\\?\\UNC\\server\\share\\x.ini"), std::nullopt);
+    EXPECT_EQ(ResolveWindowsPath("\\\\.\\pipe\\x"), std::nullopt);
+    EXPECT_EQ(ResolveWindowsPath("\\\\?\\C:\\..\\Halvora\\Parmolet.ini"), std::nullopt);
+}
+
 TEST(WinePath, MissingComponentKeepsItsNameAndNewFileTakesTheGivenName) {
     TTempPrefix Prefix;
     std::filesystem::create_directories(Prefix.DriveC() + "/Host");

@@ -14,7 +14,7 @@ void Require(bool Condition) {
 }
 
 bool IsBlank(char C) {
-    return C == ' ' || C == '\t';
+    return C == ' ' || C == '\t' || C == '\v' || C == '\f' || C == '\x1A';
 }
 
 std::string Trim(std::string Text) {
@@ -33,17 +33,23 @@ std::string Clean(std::string Text, std::string_view Banned) {
     return Text;
 }
 
-// The text's code units: bytes, or UTF-16LE pairs in a file that starts with FF FE.
-std::u16string Units(std::string_view Bytes, bool Wide) {
+enum class TWidth { Bytes, Utf16Le, Utf16Be };
+
+// The text's code units: bytes, or UTF-16 pairs in a file that starts with
+// FF FE (little-endian) or FE FF (big-endian).
+std::u16string Units(std::string_view Bytes, TWidth Width) {
     std::u16string Out;
-    if (!Wide) {
+    if (Width == TWidth::Bytes) {
         for (char C : Bytes)
             Out += static_cast<char16_t>(static_cast<unsigned char>(C));
         return Out;
     }
-    for (size_t I = 0; I + 1 < Bytes.size(); I += 2)
-        Out += static_cast<char16_t>(static_cast<unsigned char>(Bytes[I]) |
-                                     static_cast<unsigned char>(Bytes[I + 1]) << 8);
+    for (size_t I = 0; I + 1 < Bytes.size(); I += 2) {
+        unsigned char First = static_cast<unsigned char>(Bytes[I]);
+        unsigned char Second = static_cast<unsigned char>(Bytes[I + 1]);
+        Out += static_cast<char16_t>(Width == TWidth::Utf16Be ? First << 8 | Second
+                                                              : Second << 8 | First);
+    }
     return Out;
 }
 
@@ -85,7 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         Text.KeyNames(Section);
         Text.DeleteSection(Section);
     }
-    bool Wide = File.starts_with("\xFF\xFE");
+    TWidth Width = File.starts_with("\xFF\xFE")   ? TWidth::Utf16Le
+                   : File.starts_with("\xFE\xFF") ? TWidth::Utf16Be
+                                                  : TWidth::Bytes;
+    bool Wide = Width != TWidth::Bytes;
     std::string Written = Write ? ApplySplice(File, *Write) : File;
     if (Write) {
         Require(Write->Begin <= Write->End && Write->End <= File.size());
@@ -93,9 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         // An existing value changes within its line; a new key or section only adds.
         std::string_view Replaced =
             std::string_view(File).substr(Write->Begin, Write->End - Write->Begin);
-        Require(!HasLineBreak(Units(Replaced, Wide)));
+        Require(!HasLineBreak(Units(Replaced, Width)));
         if (Before)
-            Require(!HasLineBreak(Units(Write->Bytes, Wide)));
+            Require(!HasLineBreak(Units(Write->Bytes, Width)));
         else
             Require(Write->Begin == Write->End);
     }
@@ -110,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     }
     // A delete takes one whole line, its ending included.
     std::u16string Removed =
-        Units(std::string_view(Written).substr(Delete->Begin, Delete->End - Delete->Begin), Wide);
+        Units(std::string_view(Written).substr(Delete->Begin, Delete->End - Delete->Begin), Width);
     Require(Delete->Bytes.empty() && !Removed.empty());
     size_t Break = Removed.find_first_of(u"\r\n");
     Require(Break == Removed.npos || Break + 1 == Removed.size() ||

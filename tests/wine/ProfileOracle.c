@@ -1,0 +1,150 @@
+/* Runs profile reads and writes through the Windows profile functions and
+ * prints what they return, so that another implementation can be compared
+ * with them. Every argument is one operation, or @FILE for a file holding one
+ * operation a line. Fields are separated by ':' and written in hex, so that
+ * every byte passes; a field "-" is a null pointer.
+ *
+ *   acp                          prints the ANSI code page
+ *   read:SIZE:FILE:SEC:KEY:DEF   reads through a buffer of SIZE (decimal)
+ *                                bytes; prints the count returned, then the
+ *                                bytes copied and the NUL after them in hex
+ *   write:FILE:SEC:KEY:VALUE     prints 1 or 0
+ *   dump:FILE                    prints "s NAME" for each section and
+ *                                "k NAME VALUE" for each of its keys, read
+ *                                back one by one
+ *
+ * The answer to each operation is one line (a dump, one line per entry,
+ * then "end") on stdout. */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <windows.h>
+
+static char* FromHex(const char* Hex, size_t Len, int* IsNull) {
+    char* Out;
+    size_t I;
+    *IsNull = Len == 1 && Hex[0] == '-';
+    Out = malloc(Len / 2 + 1);
+    for (I = 0; I + 1 < Len; I += 2) {
+        char Pair[3] = {Hex[I], Hex[I + 1], 0};
+        Out[I / 2] = (char)strtoul(Pair, NULL, 16);
+    }
+    Out[Len / 2] = 0;
+    return Out;
+}
+
+static void PrintHex(const char* Bytes, size_t Len) {
+    size_t I;
+    if (Len == 0)
+        fputc('.', stdout);
+    for (I = 0; I < Len; ++I)
+        printf("%02x", (unsigned char)Bytes[I]);
+}
+
+#define MAXFIELDS 6
+
+/* Splits Op at ':' into decoded fields; returns the count. */
+static int Split(const char* Op, char** Fields, int* Null) {
+    int N = 0;
+    const char* Start = Op;
+    for (;;) {
+        const char* End = strchr(Start, ':');
+        size_t Len = End ? (size_t)(End - Start) : strlen(Start);
+        if (N == MAXFIELDS)
+            return N;
+        Fields[N] = FromHex(Start, Len, &Null[N]);
+        ++N;
+        if (!End)
+            return N;
+        Start = End + 1;
+    }
+}
+
+#define BIG (1 << 17)
+static char Buffer[BIG];
+static char Keys[BIG];
+static char Value[BIG];
+
+static void Dump(const char* File) {
+    DWORD N = GetPrivateProfileStringA(NULL, NULL, "", Buffer, BIG, File);
+    const char* Section;
+    for (Section = Buffer; Section < Buffer + N; Section += strlen(Section) + 1) {
+        DWORD K;
+        const char* Key;
+        printf("s ");
+        PrintHex(Section, strlen(Section));
+        printf("\n");
+        K = GetPrivateProfileStringA(Section, NULL, "", Keys, BIG, File);
+        for (Key = Keys; Key < Keys + K; Key += strlen(Key) + 1) {
+            DWORD V = GetPrivateProfileStringA(Section, Key, "\x01", Value, BIG, File);
+            printf("k ");
+            PrintHex(Key, strlen(Key));
+            printf(" ");
+            PrintHex(Value, V);
+            printf("\n");
+        }
+    }
+    printf("end\n");
+}
+
+static void Run(const char* Op) {
+    char* Fields[MAXFIELDS] = {0};
+    int Null[MAXFIELDS] = {0};
+    int I;
+    if (strcmp(Op, "acp") == 0) {
+        printf("%u\n", GetACP());
+        return;
+    }
+    if (strncmp(Op, "read:", 5) == 0 && strchr(Op + 5, ':') &&
+        Split(strchr(Op + 5, ':') + 1, Fields, Null) == 4) {
+        DWORD Size = (DWORD)strtoul(Op + 5, NULL, 10);
+        char* Out = malloc(Size ? Size : 1);
+        DWORD N = GetPrivateProfileStringA(Null[1] ? NULL : Fields[1], Null[2] ? NULL : Fields[2],
+                                           Null[3] ? NULL : Fields[3], Out, Size, Fields[0]);
+        printf("%lu ", (unsigned long)N);
+        PrintHex(Out, Size && N < Size ? N + 1 : 0);
+        printf("\n");
+        free(Out);
+    } else if (strncmp(Op, "write:", 6) == 0 && Split(Op + 6, Fields, Null) == 4) {
+        BOOL Ok = WritePrivateProfileStringA(Null[1] ? NULL : Fields[1], Null[2] ? NULL : Fields[2],
+                                             Null[3] ? NULL : Fields[3], Fields[0]);
+        printf("%d\n", Ok ? 1 : 0);
+    } else if (strncmp(Op, "dump:", 5) == 0 && Split(Op + 5, Fields, Null) == 1) {
+        Dump(Fields[0]);
+    } else {
+        printf("bad\n");
+    }
+    for (I = 0; I < MAXFIELDS; ++I)
+        free(Fields[I]);
+}
+
+static void RunFile(const char* Name) {
+    static char Line[BIG];
+    FILE* In = fopen(Name, "rb");
+    if (!In) {
+        printf("bad\n");
+        return;
+    }
+    while (fgets(Line, sizeof Line, In)) {
+        size_t Len = strlen(Line);
+        while (Len && (Line[Len - 1] == '\n' || Line[Len - 1] == '\r'))
+            Line[--Len] = 0;
+        if (Len)
+            Run(Line);
+    }
+    fclose(In);
+}
+
+int main(int argc, char** argv) {
+    int I;
+    for (I = 1; I < argc; ++I) {
+        if (argv[I][0] == '@')
+            RunFile(argv[I] + 1);
+        else
+            Run(argv[I]);
+    }
+    /* Everything written reaches the disk before the process ends. */
+    WritePrivateProfileStringA(NULL, NULL, NULL, "win.ini");
+    fflush(stdout);
+    return 0;
+}
