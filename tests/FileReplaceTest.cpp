@@ -51,7 +51,7 @@ TEST(FileReplace, ModeIsKeptAndLinkStaysALink) {
     std::string Target = Dir.File("real.ini");
     WriteBytes(Target, Original);
     chmod(Target.c_str(), 0640);
-    symlink("real.ini", Dir.File("link.ini").c_str());
+    ASSERT_EQ(symlink("real.ini", Dir.File("link.ini").c_str()), 0);
     ASSERT_TRUE(
         WritePrivateProfileStringA("Freshlane", "Protocol", "http", Dir.File("link.ini").c_str()));
     struct stat St;
@@ -66,7 +66,7 @@ TEST(FileReplace, ModeIsKeptAndLinkStaysALink) {
 TEST(FileReplace, HardLinkedFileIsRewrittenInPlace) {
     TTempDir Dir;
     WriteBytes(Dir.File("a.ini"), Original);
-    link(Dir.File("a.ini").c_str(), Dir.File("b.ini").c_str());
+    ASSERT_EQ(link(Dir.File("a.ini").c_str(), Dir.File("b.ini").c_str()), 0);
     ASSERT_TRUE(WritePrivateProfileStringA("Freshlane", "Other", "22", Dir.File("a.ini").c_str()));
     std::string Expected = "[System]\r\nCD_Version=5\r\n[Freshlane]\r\nOther=22\r\n";
     EXPECT_EQ(ReadBytes(Dir.File("b.ini")), Expected);

@@ -146,8 +146,7 @@ TEST_F(Host, StoredValuesOtherThanFtpMeanHttp) {
 // Real registry files from Wine prefixes, with the host key added in the
 // view a 32-bit program has of each.
 TEST(HostSamples, HostKeyIsFoundAmongRealKeys) {
-    std::filesystem::path Folder =
-        std::filesystem::path(FLP_SOURCE_DIR) / ".." / "shared" / "samples" / "reg";
+    std::filesystem::path Folder = std::filesystem::path(FLP_SAMPLES_DIR) / "reg";
     if (!std::filesystem::is_directory(Folder))
         GTEST_SKIP() << "no samples at " << Folder;
     for (const auto& Entry : std::filesystem::directory_iterator(Folder)) {
@@ -169,8 +168,7 @@ TEST(HostSamples, HostKeyIsFoundAmongRealKeys) {
 }
 
 TEST(HostSamples, CjkValueNamesReadInTheirCodePage) {
-    std::filesystem::path File = std::filesystem::path(FLP_SOURCE_DIR) / ".." / "shared" /
-                                 "samples" / "reg" /
+    std::filesystem::path File = std::filesystem::path(FLP_SAMPLES_DIR) / "reg" /
                                  "wszqkzqk_wszqkzqk-deepin-wine-tim-arch_system.reg";
     if (!std::filesystem::exists(File))
         GTEST_SKIP() << "no sample at " << File;
