@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -55,14 +56,19 @@ TEST_F(Host, NotInstalledWithoutKeyOrServerPath) {
     EXPECT_FALSE(HostInstalled());
 }
 
+// Looked up by an unprivileged user, since root may read a file without
+// permission bits.
 TEST_F(Host, ReadOnlyRegistryStillFindsTheHost) {
     RegisterHost("\"C:\\\\Host\"");
     chmod(Prefix.SystemReg().c_str(), 0444);
     EXPECT_TRUE(HostInstalled());
-    chmod(Prefix.SystemReg().c_str(), 0000);
-    // Root may still read a file without permission bits; only a user cannot.
-    if (geteuid() != 0) {
-        EXPECT_FALSE(HostInstalled());
+    chmod(Prefix.GetDir().GetPath().c_str(), 0755);
+    for (auto [Mode, Found] : {std::pair{0444, true}, std::pair{0000, false}}) {
+        chmod(Prefix.SystemReg().c_str(), Mode);
+        int Result = AsUnprivilegedUser([] { return HostInstalled(); });
+        if (Result == 3)
+            GTEST_SKIP() << "cannot become an unprivileged user here to be refused reading";
+        EXPECT_EQ(Result, Found ? 0 : 1) << "mode " << std::oct << Mode;
     }
 }
 
