@@ -12,11 +12,13 @@
 
 namespace {
 
+// The folder of this program's own file; empty when it cannot be told. Never
+// the current folder: a window program found there would be anybody's.
 std::string OwnFolder() {
     char Path[PATH_MAX];
     ssize_t Length = readlink("/proc/self/exe", Path, sizeof Path - 1);
     if (Length <= 0)
-        return ".";
+        return {};
     std::string Self(Path, static_cast<size_t>(Length));
     return Self.substr(0, Self.rfind('/'));
 }
@@ -27,6 +29,11 @@ int main(int argc, char** argv) {
     if (argc > 1)
         return RunCommandLine(argc, argv);
     std::string Folder = OwnFolder();
+    if (Folder.empty()) {
+        std::fprintf(stderr, "flprotocol: the window program cannot be found: %s\n",
+                     std::strerror(errno));
+        return 1;
+    }
     char* Args[] = {argv[0] ? argv[0] : const_cast<char*>("flprotocol"), nullptr};
     std::string Tried;
     for (const char* Relative : {"/flprotocol-window", "/" FLP_WINDOW_PROGRAM}) {

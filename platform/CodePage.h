@@ -4,8 +4,11 @@
 // would give the user's locale (LC_ALL, then LC_CTYPE, then LANG): 1251 for
 // Russian, 932 Japanese, 936 Simplified Chinese, 949 Korean, 950 Traditional
 // Chinese, 1250 Central European and so on, 1252 otherwise. Conversions never
-// fail: a character without a form in the target becomes '?', and an ANSI
-// byte without a Unicode mapping keeps its value as a code point.
+// fail: a character without a form in the target becomes '?'. On a
+// single-byte page an ANSI byte without a Unicode mapping keeps its value as a
+// code point (which converts back to the byte); on a double-byte page it reads
+// as '?', and so does a lead byte with the byte after it when the two make no
+// character.
 #pragma once
 
 #include <string>
@@ -31,8 +34,11 @@ bool IsDoubleBytePage(int CodePage);
 // True when a byte starts a two-byte character in the given code page.
 bool IsDbcsLeadByte(int CodePage, unsigned char Byte);
 
-// Case-insensitive equality as Windows compares names: Unicode simple case
-// folding over the decoded characters.
+// Case-insensitive equality as Windows compares names: the decoded UTF-16
+// units are compared one by one in upper case (the C library's towupper in
+// C.UTF-8; surrogates, and letters whose upper case lies outside the Basic
+// Multilingual Plane, as they are); texts of different lengths in units never
+// match.
 bool SameTextUtf16(std::u16string_view A, std::u16string_view B);
 bool SameTextAnsi(std::string_view A, std::string_view B);
 bool SameTextUtf8(std::string_view A, std::string_view B);

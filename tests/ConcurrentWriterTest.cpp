@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         TChangeCase{"HardLinkedAndRewrittenInPlace",
                     [](const TTempDir& D) {
                         WriteBytes(D.File("t.ini"), Read);
-                        link(D.File("t.ini").c_str(), D.File("u.ini").c_str());
+                        ASSERT_EQ(link(D.File("t.ini").c_str(), D.File("u.ini").c_str()), 0);
                     },
                     [](const TTempDir& D) { WriteBytes(D.File("u.ini"), "[S]\nk=22\n"); },
                     "[S]\nk=22\n"},
@@ -115,10 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const TTempDir& D) {
                         WriteBytes(D.File("a.ini"), Read);
                         WriteBytes(D.File("b.ini"), Other);
-                        symlink("a.ini", D.File("t.ini").c_str());
+                        ASSERT_EQ(symlink("a.ini", D.File("t.ini").c_str()), 0);
                     },
                     [](const TTempDir& D) {
-                        symlink("b.ini", D.File("new-link").c_str());
+                        ASSERT_EQ(symlink("b.ini", D.File("new-link").c_str()), 0);
                         std::rename(D.File("new-link").c_str(), D.File("t.ini").c_str());
                     },
                     Other}),

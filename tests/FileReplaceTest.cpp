@@ -1,3 +1,5 @@
+#include "FileReplace.h"
+#include "ByteSource.h"
 #include "IniFiles.h"
 #include "ProfileApi.h"
 #include "TestSupport.h"
@@ -7,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -51,7 +54,7 @@ TEST(FileReplace, ModeIsKeptAndLinkStaysALink) {
     std::string Target = Dir.File("real.ini");
     WriteBytes(Target, Original);
     chmod(Target.c_str(), 0640);
-    symlink("real.ini", Dir.File("link.ini").c_str());
+    ASSERT_EQ(symlink("real.ini", Dir.File("link.ini").c_str()), 0);
     ASSERT_TRUE(
         WritePrivateProfileStringA("Freshlane", "Protocol", "http", Dir.File("link.ini").c_str()));
     struct stat St;
@@ -66,28 +69,13 @@ TEST(FileReplace, ModeIsKeptAndLinkStaysALink) {
 TEST(FileReplace, HardLinkedFileIsRewrittenInPlace) {
     TTempDir Dir;
     WriteBytes(Dir.File("a.ini"), Original);
-    link(Dir.File("a.ini").c_str(), Dir.File("b.ini").c_str());
+    ASSERT_EQ(link(Dir.File("a.ini").c_str(), Dir.File("b.ini").c_str()), 0);
     ASSERT_TRUE(WritePrivateProfileStringA("Freshlane", "Other", "22", Dir.File("a.ini").c_str()));
     std::string Expected = "[System]\r\nCD_Version=5\r\n[Freshlane]\r\nOther=22\r\n";
     EXPECT_EQ(ReadBytes(Dir.File("b.ini")), Expected);
     ASSERT_TRUE(
         WritePrivateProfileStringA("Freshlane", "Other", nullptr, Dir.File("b.ini").c_str()));
     EXPECT_EQ(ReadBytes(Dir.File("a.ini")), "[System]\r\nCD_Version=5\r\n[Freshlane]\r\n");
-}
-
-// Runs Write in a child process as an unprivileged user, since root passes
-// every permission check. The child's exit code: 0 when Write returned true,
-// 1 when false, 3 when no unprivileged user could be had.
-int AsUnprivilegedUser(const std::function<bool()>& Write) {
-    pid_t Child = fork();
-    if (Child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(3);
-        _exit(Write() ? 0 : 1);
-    }
-    int Status = 0;
-    waitpid(Child, &Status, 0);
-    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
 }
 
 std::vector<std::string> EntriesOf(const std::filesystem::path& Folder) {
@@ -199,6 +187,15 @@ TEST(FileReplace, FullFileSystemLeavesTheOriginal) {
     std::string Big = "[Freshlane]\r\nFill=" + std::string(40000, 'x') + "\r\n";
     WriteBytes(Path, Big);
     EXPECT_FALSE(WritePrivateProfileStringA("Freshlane", "Protocol", "http", Path.c_str()));
+    {
+        TFileVersion Read(Path);
+        const std::string_view Pieces[] = {Big, "Protocol=http\r\n"};
+        errno = 0;
+        TReplaceResult Result = ReplaceWholeFile(Path, Read, Pieces);
+        int Error = errno;
+        EXPECT_EQ(Result, TReplaceResult::Failed);
+        EXPECT_EQ(Error, ENOSPC) << std::strerror(Error);
+    }
     EXPECT_EQ(ReadBytes(Path), Big);
     EXPECT_EQ(EntriesOf(Mount), std::vector<std::string>{"t.ini"});
     umount(Mount.c_str());
@@ -229,6 +226,166 @@ TEST(FileReplace, KilledWriterLeavesOldOrNewContent) {
         std::string Now = ReadBytes(Path);
         ASSERT_TRUE(Now == Ftp || Now == Http) << "round " << Round << ": " << Now.size();
     }
+}
+
+// What a version opened for a change reads through its descriptor; nothing
+// unless it was opened.
+std::string ContentOf(const TFileVersion& Version) {
+    if (Version.Descriptor() < 0)
+        return "";
+    TFileSource Source(Version.Descriptor());
+    std::string Bytes;
+    char Chunk[4096];
+    while (size_t N = Source.Read(Chunk, sizeof Chunk))
+        Bytes.append(Chunk, N);
+    EXPECT_FALSE(Source.Failed());
+    return Bytes;
+}
+
+// The whole-file reader and a version opened for a change agree on what is at
+// a path, and neither waits on a FIFO.
+TEST(WholeFile, ReadSaysWhatIsThere) {
+    struct TCase {
+        const char* Name;
+        std::function<void(const TTempDir&)> Setup;
+        const char* Path;
+        TReadStatus Status;
+        std::string Bytes;
+    };
+    const std::string Binary("[S]\r\nk=\0\xFF\n", 10);
+    const TCase Cases[] = {
+        {"file", [&](const TTempDir& D) { WriteBytes(D.File("t.ini"), Binary); }, "t.ini",
+         TReadStatus::Read, Binary},
+        {"empty file", [](const TTempDir& D) { WriteBytes(D.File("t.ini"), ""); }, "t.ini",
+         TReadStatus::Read, ""},
+        {"no file", [](const TTempDir&) {}, "t.ini", TReadStatus::Absent, ""},
+        {"no folder", [](const TTempDir&) {}, "none/t.ini", TReadStatus::Absent, ""},
+        {"a file for the folder", [](const TTempDir& D) { WriteBytes(D.File("f"), "x"); },
+         "f/t.ini", TReadStatus::Absent, ""},
+        {"folder", [](const TTempDir& D) { std::filesystem::create_directory(D.File("t.ini")); },
+         "t.ini", TReadStatus::Unreadable, ""},
+        {"FIFO", [](const TTempDir& D) { ASSERT_EQ(mkfifo(D.File("t.ini").c_str(), 0644), 0); },
+         "t.ini", TReadStatus::Unreadable, ""},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TTempDir Dir;
+        Case.Setup(Dir);
+        std::string Path = Dir.File(Case.Path);
+        TReadStatus Status = TReadStatus::Read;
+        std::optional<TFileBytes> Bytes = ReadWholeFile(Path, &Status);
+        EXPECT_EQ(Status, Case.Status);
+        EXPECT_EQ(Bytes.has_value(), Case.Status == TReadStatus::Read);
+        EXPECT_EQ(Bytes ? Bytes->View() : "", Case.Bytes);
+        TFileVersion Version(Path);
+        EXPECT_EQ(Version.GetStatus(), Case.Status);
+        EXPECT_EQ(ContentOf(Version), Case.Bytes);
+    }
+}
+
+// A file whose size stat gives as 0 is still read to its end.
+TEST(WholeFile, ReadGoesPastTheSizeStatGives) {
+    std::optional<TFileBytes> Bytes = ReadWholeFile("/proc/self/status");
+    ASSERT_TRUE(Bytes);
+    EXPECT_NE(Bytes->View().find("\nPid:"), std::string_view::npos);
+}
+
+TEST(WholeFile, FileWithoutReadPermissionIsUnreadable) {
+    TTempDir Dir;
+    std::string Path = Dir.File("t.ini");
+    WriteBytes(Path, Original);
+    chmod(Path.c_str(), 0222);
+    chmod(Dir.GetPath().c_str(), 0755);
+    int Result = AsUnprivilegedUser([&] {
+        TReadStatus Status = TReadStatus::Read;
+        return !ReadWholeFile(Path, &Status) && Status == TReadStatus::Unreadable &&
+               TFileVersion(Path).GetStatus() == TReadStatus::Unreadable;
+    });
+    if (Result == 3)
+        GTEST_SKIP() << "cannot become an unprivileged user here to be refused reading";
+    EXPECT_EQ(Result, 0);
+}
+
+// A file the replacement creates takes the mode that the umask leaves of
+// 0666, as a file the program wrote itself would.
+TEST(WholeFile, NewFileTakesTheModeTheUmaskLeaves) {
+    for (mode_t Mask : {0000, 0022, 0027, 0077}) {
+        SCOPED_TRACE(Mask);
+        TTempDir Dir;
+        std::string Path = Dir.File("t.ini");
+        TFileVersion Absent(Path);
+        const std::string_view Pieces[] = {"[S]\r\n", "k=v\r\n"};
+        mode_t Old = umask(Mask);
+        TReplaceResult Result = ReplaceWholeFile(Path, Absent, Pieces);
+        umask(Old);
+        ASSERT_EQ(Result, TReplaceResult::Replaced);
+        struct stat St;
+        ASSERT_EQ(stat(Path.c_str(), &St), 0);
+        EXPECT_EQ(St.st_mode & 07777, 0666u & ~Mask);
+        EXPECT_EQ(ReadBytes(Path), "[S]\r\nk=v\r\n");
+        EXPECT_EQ(Dir.Entries(), std::vector<std::string>{"t.ini"});
+    }
+}
+
+// Each refusal says why in errno and leaves the folder as it was.
+TEST(WholeFile, RefusedReplacementSetsErrno) {
+    struct TCase {
+        const char* Name;
+        std::function<void(const TTempDir&)> Setup;
+        const char* Path;
+        int Errno;
+    };
+    const TCase Cases[] = {
+        {"read-only file",
+         [](const TTempDir& D) {
+             WriteBytes(D.File("t.ini"), Original);
+             chmod(D.File("t.ini").c_str(), 0444);
+         },
+         "t.ini", EACCES},
+        {"folder", [](const TTempDir& D) { std::filesystem::create_directory(D.File("t.ini")); },
+         "t.ini", EISDIR},
+        {"link loop",
+         [](const TTempDir& D) {
+             ASSERT_EQ(symlink("u.ini", D.File("t.ini").c_str()), 0);
+             ASSERT_EQ(symlink("t.ini", D.File("u.ini").c_str()), 0);
+         },
+         "t.ini", ELOOP},
+        {"no folder", [](const TTempDir&) {}, "none/t.ini", ENOENT},
+        {"a file for the folder", [](const TTempDir& D) { WriteBytes(D.File("f"), "x"); },
+         "f/t.ini", ENOTDIR},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TTempDir Dir;
+        Case.Setup(Dir);
+        std::vector<std::string> Entries = Dir.Entries();
+        std::string Path = Dir.File(Case.Path);
+        TFileVersion Read(Path);
+        const std::string_view Pieces[] = {"[S]\r\nk=v\r\n"};
+        errno = 0;
+        TReplaceResult Result = ReplaceWholeFile(Path, Read, Pieces);
+        int Error = errno;
+        EXPECT_EQ(Result, TReplaceResult::Failed);
+        EXPECT_EQ(Error, Case.Errno) << std::strerror(Error);
+        EXPECT_EQ(Dir.Entries(), Entries);
+    }
+}
+
+// A new file in a folder that takes no new entries.
+TEST(WholeFile, NewFileInALockedFolderIsRefused) {
+    TTempDir Dir;
+    std::string Path = Dir.File("t.ini");
+    chmod(Dir.GetPath().c_str(), 0555);
+    int Result = AsUnprivilegedUser([&] {
+        TFileVersion Absent(Path);
+        const std::string_view Pieces[] = {"[S]\r\n"};
+        errno = 0;
+        return ReplaceWholeFile(Path, Absent, Pieces) == TReplaceResult::Failed && errno == EACCES;
+    });
+    if (Result == 3)
+        GTEST_SKIP() << "cannot become an unprivileged user here to be refused the folder";
+    EXPECT_EQ(Result, 0);
+    EXPECT_EQ(Dir.Entries(), std::vector<std::string>{});
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -55,14 +56,19 @@ TEST_F(Host, NotInstalledWithoutKeyOrServerPath) {
     EXPECT_FALSE(HostInstalled());
 }
 
+// Looked up by an unprivileged user, since root may read a file without
+// permission bits.
 TEST_F(Host, ReadOnlyRegistryStillFindsTheHost) {
     RegisterHost("\"C:\\\\Host\"");
     chmod(Prefix.SystemReg().c_str(), 0444);
     EXPECT_TRUE(HostInstalled());
-    chmod(Prefix.SystemReg().c_str(), 0000);
-    // Root may still read a file without permission bits; only a user cannot.
-    if (geteuid() != 0) {
-        EXPECT_FALSE(HostInstalled());
+    chmod(Prefix.GetDir().GetPath().c_str(), 0755);
+    for (auto [Mode, Found] : {std::pair{0444, true}, std::pair{0000, false}}) {
+        chmod(Prefix.SystemReg().c_str(), Mode);
+        int Result = AsUnprivilegedUser([] { return HostInstalled(); });
+        if (Result == 3)
+            GTEST_SKIP() << "cannot become an unprivileged user here to be refused reading";
+        EXPECT_EQ(Result, Found ? 0 : 1) << "mode " << std::oct << Mode;
     }
 }
 
@@ -146,8 +152,7 @@ TEST_F(Host, StoredValuesOtherThanFtpMeanHttp) {
 // Real registry files from Wine prefixes, with the host key added in the
 // view a 32-bit program has of each.
 TEST(HostSamples, HostKeyIsFoundAmongRealKeys) {
-    std::filesystem::path Folder =
-        std::filesystem::path(FLP_SOURCE_DIR) / ".." / "shared" / "samples" / "reg";
+    std::filesystem::path Folder = std::filesystem::path(FLP_SAMPLES_DIR) / "reg";
     if (!std::filesystem::is_directory(Folder))
         GTEST_SKIP() << "no samples at " << Folder;
     for (const auto& Entry : std::filesystem::directory_iterator(Folder)) {
@@ -169,8 +174,7 @@ TEST(HostSamples, HostKeyIsFoundAmongRealKeys) {
 }
 
 TEST(HostSamples, CjkValueNamesReadInTheirCodePage) {
-    std::filesystem::path File = std::filesystem::path(FLP_SOURCE_DIR) / ".." / "shared" /
-                                 "samples" / "reg" /
+    std::filesystem::path File = std::filesystem::path(FLP_SAMPLES_DIR) / "reg" /
                                  "wszqkzqk_wszqkzqk-deepin-wine-tim-arch_system.reg";
     if (!std::filesystem::exists(File))
         GTEST_SKIP() << "no sample at " << File;

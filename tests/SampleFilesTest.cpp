@@ -11,7 +11,7 @@
 namespace {
 
 std::filesystem::path SamplesFolder() {
-    return std::filesystem::path(FLP_SOURCE_DIR) / ".." / "shared" / "samples" / "ini";
+    return std::filesystem::path(FLP_SAMPLES_DIR) / "ini";
 }
 
 std::vector<std::string> SplitList(const std::string& List) {

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 TTempDir::TTempDir() {
     std::string Template = (std::filesystem::temp_directory_path() / "flp-test-XXXXXX").string();
@@ -44,6 +46,18 @@ std::string ReadBytes(const std::string& Path) {
     std::ostringstream S;
     S << In.rdbuf();
     return S.str();
+}
+
+int AsUnprivilegedUser(const std::function<bool()>& Run) {
+    pid_t Child = fork();
+    if (Child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        _exit(Run() ? 0 : 1);
+    }
+    int Status = 0;
+    waitpid(Child, &Status, 0);
+    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
 }
 
 TScopedEnv::TScopedEnv(const char* Name, const char* Value) : Name(Name) {

@@ -1,8 +1,9 @@
 // Helpers shared by the tests: a temporary folder that cleans up after
-// itself, and whole-file reads and writes.
+// itself, whole-file reads and writes, and a run as an unprivileged user.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,12 @@ private:
 
 void WriteBytes(const std::string& Path, const std::string& Bytes);
 std::string ReadBytes(const std::string& Path);
+
+// Runs Run in a child process as an unprivileged user (uid and gid 65534
+// when the test runs as root, since root passes every permission check). The
+// child's exit code: 0 when Run returned true, 1 when false, 3 when no
+// unprivileged user could be had, -1 when it did not exit.
+int AsUnprivilegedUser(const std::function<bool()>& Run);
 
 // Sets an environment variable (unsets it for a null Value) for the life of
 // the object.

@@ -162,6 +162,9 @@ void TApplication::Initialize() {
     HeldMessages.clear();
     QApplication::setApplicationName("flprotocol");
     QApplication::setApplicationVersion("1.0.0.0");
+    // The installed desktop entry's name, so that a Wayland compositor shows
+    // the entry's icon for the window.
+    QApplication::setDesktopFileName("invalid.flprotocol.FLProtocol");
     QApplication::setQuitOnLastWindowClosed(false);
 }
 

@@ -8,71 +8,17 @@ Binary=$1
 Source=$2
 Artifacts=$3
 
-for Tool in Xvfb xdotool; do
-    if ! command -v "$Tool" >/dev/null; then
-        echo "chooser: $Tool is not installed"
-        [ -n "${CI:-}" ] && exit 1
-        exit 77
-    fi
-done
-mkdir -p "$Artifacts"
-Work=$(mktemp -d)
-XvfbPid=
-cleanup() {
-    [ -n "$XvfbPid" ] && kill "$XvfbPid" 2>/dev/null
-    rm -rf "$Work"
-}
-trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$Work/display" 2>"$Work/xvfb.log" &
-XvfbPid=$!
-for _ in $(seq 100); do
-    [ -s "$Work/display" ] && break
-    sleep 0.1
-done
-[ -s "$Work/display" ] || { echo "chooser: Xvfb did not start"; cat "$Work/xvfb.log"; exit 1; }
-export DISPLAY=":$(cat "$Work/display")"
-export XDG_RUNTIME_DIR="$Work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+# shellcheck source=tests/e2e/lib.sh
+. "$(dirname "$0")/lib.sh"
+require_tools Xvfb xdotool
+start_display
 unset WINEPREFIX
 
-Failures=0
-fail() {
-    echo "FAIL: $Scenario: $*"
-    [ -s "$Work/out.log" ] && sed 's/^/  utility: /' "$Work/out.log" | tail -n 20
-    Failures=$((Failures + 1))
-}
-wait_window() {
-    local Id
-    for _ in $(seq 100); do
-        Id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-        [ -n "$Id" ] && { echo "$Id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-press() {
-    xdotool windowfocus --sync "$1" 2>/dev/null
-    xdotool key --clearmodifiers "$2"
-    sleep 0.3
-}
 # The chooser, unlike a message box captioned the same, is wider than 500 pixels.
 is_chooser() {
     local Width
     Width=$(xdotool getwindowgeometry --shell "$1" | sed -n 's/^WIDTH=//p')
     [ "${Width:-0}" -gt 500 ]
-}
-expect_exit() {
-    for _ in $(seq 100); do
-        kill -0 "$Pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$Pid" 2>/dev/null; then
-        fail "still running"
-        kill "$Pid"
-    fi
-    wait "$Pid"
-    Code=$?
-    [ "$Code" = "$1" ] || fail "exit code $Code, expected $1"
 }
 
 # A home with the host in a Lutris and a CrossOver prefix.
@@ -87,7 +33,7 @@ Scenario="the second prefix chosen and switched"
 HOME="$Home" "$Binary" >"$Work/out.log" 2>&1 &
 Pid=$!
 if Chooser=$(wait_window "FL Protocol"); then
-    command -v import >/dev/null && import -window "$Chooser" "$Artifacts/chooser.png" 2>/dev/null
+    screenshot "$Chooser" chooser
     is_chooser "$Chooser" || fail "a message box in place of the chooser"
     press "$Chooser" Down
     press "$Chooser" Return

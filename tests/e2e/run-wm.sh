@@ -119,7 +119,14 @@ chmod 0444 "$Ini"
 chmod 0555 "$(dirname "$Ini")"
 chmod o+x "$Work"
 User=()
-[ "$(id -u)" = 0 ] && User=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/ XDG_RUNTIME_DIR=)
+Built=$Binary
+if [ "$(id -u)" = 0 ]; then
+    User=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/ XDG_RUNTIME_DIR=)
+    # The build folder may sit where nobody cannot reach it: run a copy.
+    mkdir -m 755 "$Work/bin"
+    cp "$Binary" "$(dirname "$Binary")/flprotocol-window" "$Work/bin/"
+    Binary=$Work/bin/flprotocol
+fi
 start "${User[@]}"
 if Window=$(wait_window "Freshlane Protocol"); then
     press "$Window" Return
@@ -138,6 +145,8 @@ fi
 expect_exit 0
 cmp -s "$Ini" "$Work/original.ini" || fail "the file changed"
 [ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
+
+Binary=$Built
 
 # The close button at the right end of the frame's title bar.
 Scenario="frame close button"
