@@ -1,4 +1,5 @@
-// Whole-file reads and all-or-nothing replacements on the local file system.
+// Whole-file reads of small files, files opened for a change, and
+// all-or-nothing replacements on the local file system.
 #pragma once
 
 #include <array>
@@ -23,7 +24,6 @@ public:
 
 private:
     friend std::optional<TFileBytes> ReadWholeFile(const std::string&, TReadStatus*);
-    friend class TFileVersion;
     // Reads from Fd to its end; SizeHint is the size fstat gave.
     static std::optional<TFileBytes> ReadFrom(int Fd, size_t SizeHint);
     void Grow(size_t NewCapacity);
