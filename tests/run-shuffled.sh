@@ -8,10 +8,11 @@ set -euo pipefail
 Build=$1
 Failed=0
 while IFS=$'\t' read -r Binary Dir Env; do
-    echo "== $(basename "$Binary") --gtest_shuffle --gtest_repeat=3 ${Env}"
-    # shellcheck disable=SC2086 # the settings are separate words
-    (cd "$Dir" && env $Env timeout 1800 "$Binary" --gtest_shuffle --gtest_repeat=3 --gtest_brief=1) ||
-        Failed=1
+    # The seed is named so that a failing order can be run again.
+    Flags="--gtest_shuffle --gtest_repeat=3 --gtest_random_seed=$((RANDOM % 90000 + 1))"
+    echo "== ${Env:+$Env }$Binary $Flags"
+    # shellcheck disable=SC2086 # the settings and flags are separate words
+    (cd "$Dir" && env $Env timeout 1800 "$Binary" $Flags --gtest_brief=1) || Failed=1
 done < <(ctest --test-dir "$Build" --show-only=json-v1 2>/dev/null | python3 -c '
 import json, sys
 Binaries = {}
