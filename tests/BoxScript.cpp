@@ -27,6 +27,8 @@ void TBoxScript::Poll() {
     if (!Box || Box == Last)
         return;
     Last = Box;
+    // The next box may be built where this one was.
+    QObject::connect(Box, &QObject::destroyed, &Timer, [this] { Last = nullptr; });
     if (Seen.size() >= Actions.size()) {
         // Left open, the box would hold the test until its time runs out.
         ADD_FAILURE() << "a box that was not expected: \"" << Box->windowTitle().toStdString()
