@@ -83,9 +83,8 @@ TRun RunUtility(const std::vector<std::string>& Args, const TEnv& Env, bool Unpr
     return Result;
 }
 
-const char Registry[] = "WINE REGISTRY Version 2\n\n#arch=win64\n\n"
-                        "[Software\\\\Wow6432Node\\\\Korvane\\\\OBRX4]\n"
-                        "\"ServerPath\"=\"C:\\\\Host\"\n";
+const std::string Registry = RegistryText(
+    "[Software\\\\Wow6432Node\\\\Korvane\\\\OBRX4]\n\"ServerPath\"=\"C:\\\\Host\"\n", "win64");
 const char Version5[] = "[System]\r\nCD_Version=5\r\n";
 const char WithHttp[] = "[System]\r\nCD_Version=5\r\n[Freshlane]\r\nProtocol=http\r\n"
                         "InitDir=korvane/oBRX\r\n";
@@ -197,11 +196,9 @@ TEST_F(CommandLine, RegistryErrorsAndMissingHost) {
         std::string Err;
     };
     for (const TCase& Case : std::vector<TCase>{
-             {"WINE REGISTRY Version 2\n\n[Software\\\\Other]\n", 3, "Halvora not installed\n"},
+             {RegistryText("[Software\\\\Other]\n"), 3, "Halvora not installed\n"},
              {"", 3, "Halvora not installed\n"},
-             {"WINE REGISTRY Version 2\n\n[Software\\\\Korvane\\\\OBRX4]\n"
-              "\"ServerPath\"=dword:00000005\n",
-              1,
+             {RegistryText("[Software\\\\Korvane\\\\OBRX4]\n\"ServerPath\"=dword:00000005\n"), 1,
               "Exception ERegistryException in module flprotocol.\n"
               "Invalid data type for 'ServerPath'\n"},
          }) {
