@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <typeinfo>
 
 namespace {
 
@@ -241,8 +240,10 @@ int RunCommandLine(int argc, char** argv) {
         else
             Err("Exception " + E.GetClassName() + " in module flprotocol.\n" + Message + "\n");
     } catch (const std::exception& E) {
-        Err(std::string("Exception ") + typeid(E).name() + " in module flprotocol.\n" +
+        Err("Exception " + ExceptionClassName(E) + " in module flprotocol.\n" +
             WithFinalPeriod(E.what()) + "\n");
+    } catch (...) {
+        Err("Exception (unknown type) in module flprotocol.\nUnknown exception.\n");
     }
     return ExitFailed;
 }

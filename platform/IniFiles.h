@@ -22,8 +22,6 @@ public:
     TIniFile(const TIniFile&) = delete;
     TIniFile& operator=(const TIniFile&) = delete;
 
-    const std::string& GetFileName() const { return FileName; }
-
     // The stored value, at most 2047 characters, or Default when the file, the
     // section or the key is absent. Never raises.
     std::string ReadString(const std::string& Section, const std::string& Ident,

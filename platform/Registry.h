@@ -25,11 +25,8 @@ public:
     TRegistry(const TRegistry&) = delete;
     TRegistry& operator=(const TRegistry&) = delete;
 
-    HKEY GetRootKey() const { return RootKey; }
     void SetRootKey(HKEY Value);
     REGSAM GetAccess() const { return Access; }
-    void SetAccess(REGSAM Value) { Access = Value; }
-    HKEY GetCurrentKey() const { return CurrentKey; }
 
     // Opens Key (a leading '\' makes it a path from the root) with the access
     // set. Keys are never created. True when the key was opened; never raises.

@@ -17,3 +17,8 @@ public:
 private:
     std::string Message;
 };
+
+// The class name a top-level handler gives for E: GetClassName for an
+// Exception, otherwise the C++ type's name as the source spells it
+// ("std::runtime_error").
+std::string ExceptionClassName(const std::exception& E);

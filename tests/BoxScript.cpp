@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QtTest/QTest>
+#include <gtest/gtest.h>
 
 TBoxAction PressKey(Qt::Key Key) {
     return [Key](QMessageBox* Box) { QTest::keyClick(Box, Key); };
@@ -23,9 +24,18 @@ TBoxScript::TBoxScript(std::vector<TBoxAction> Actions) : Actions(std::move(Acti
 
 void TBoxScript::Poll() {
     auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!Box || Box == Last || Seen.size() >= Actions.size())
+    if (!Box || Box == Last)
         return;
     Last = Box;
+    // The next box may be built where this one was.
+    QObject::connect(Box, &QObject::destroyed, &Timer, [this] { Last = nullptr; });
+    if (Seen.size() >= Actions.size()) {
+        // Left open, the box would hold the test until its time runs out.
+        ADD_FAILURE() << "a box that was not expected: \"" << Box->windowTitle().toStdString()
+                      << "\", \"" << Box->text().toStdString() << "\"";
+        Box->done(QMessageBox::Cancel);
+        return;
+    }
     TBoxSeen Record;
     Record.Caption = Box->windowTitle();
     Record.Text = Box->text();

@@ -1,5 +1,6 @@
 // Answers the modal message boxes that a test makes appear, one action per
-// box in the order they come, and records what each box showed.
+// box in the order they come, and records what each box showed. A box beyond
+// the actions fails the test and is closed.
 #pragma once
 
 #include <QMessageBox>

@@ -37,8 +37,9 @@ std::string ReadAll(int Fd) {
 
 // Runs flprotocol with Args in the environment less any display, Wine and
 // home settings, plus Env. With Unprivileged a root caller's child drops to
-// uid 65534 first (exit code 126 when it cannot).
-TRun RunUtility(const std::vector<std::string>& Args, const TEnv& Env, bool Unprivileged = false) {
+// uid 65534 first (exit code 126 when it cannot) and runs Binary.
+TRun RunUtility(const std::vector<std::string>& Args, const TEnv& Env, bool Unprivileged = false,
+                const std::string& Binary = FLP_BINARY) {
     std::vector<std::string> Vars;
     for (char** E = environ; *E; ++E) {
         std::string_view Var = *E;
@@ -50,7 +51,7 @@ TRun RunUtility(const std::vector<std::string>& Args, const TEnv& Env, bool Unpr
     for (const auto& [Name, Value] : Env)
         if (Value)
             Vars.push_back(Name + "=" + *Value);
-    std::vector<char*> Envp, Argv = {const_cast<char*>(FLP_BINARY)};
+    std::vector<char*> Envp, Argv = {const_cast<char*>(Binary.c_str())};
     for (std::string& Var : Vars)
         Envp.push_back(Var.data());
     Envp.push_back(nullptr);
@@ -68,7 +69,7 @@ TRun RunUtility(const std::vector<std::string>& Args, const TEnv& Env, bool Unpr
         close(Err[0]);
         if (Unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
             _exit(126);
-        execve(FLP_BINARY, Argv.data(), Envp.data());
+        execve(Binary.c_str(), Argv.data(), Envp.data());
         _exit(127);
     }
     close(Out[1]);
@@ -82,9 +83,8 @@ TRun RunUtility(const std::vector<std::string>& Args, const TEnv& Env, bool Unpr
     return Result;
 }
 
-const char Registry[] = "WINE REGISTRY Version 2\n\n#arch=win64\n\n"
-                        "[Software\\\\Wow6432Node\\\\Korvane\\\\OBRX4]\n"
-                        "\"ServerPath\"=\"C:\\\\Host\"\n";
+const std::string Registry = RegistryText(
+    "[Software\\\\Wow6432Node\\\\Korvane\\\\OBRX4]\n\"ServerPath\"=\"C:\\\\Host\"\n", "win64");
 const char Version5[] = "[System]\r\nCD_Version=5\r\n";
 const char WithHttp[] = "[System]\r\nCD_Version=5\r\n[Freshlane]\r\nProtocol=http\r\n"
                         "InitDir=korvane/oBRX\r\n";
@@ -196,11 +196,9 @@ TEST_F(CommandLine, RegistryErrorsAndMissingHost) {
         std::string Err;
     };
     for (const TCase& Case : std::vector<TCase>{
-             {"WINE REGISTRY Version 2\n\n[Software\\\\Other]\n", 3, "Halvora not installed\n"},
+             {RegistryText("[Software\\\\Other]\n"), 3, "Halvora not installed\n"},
              {"", 3, "Halvora not installed\n"},
-             {"WINE REGISTRY Version 2\n\n[Software\\\\Korvane\\\\OBRX4]\n"
-              "\"ServerPath\"=dword:00000005\n",
-              1,
+             {RegistryText("[Software\\\\Korvane\\\\OBRX4]\n\"ServerPath\"=dword:00000005\n"), 1,
               "Exception ERegistryException in module flprotocol.\n"
               "Invalid data type for 'ServerPath'\n"},
          }) {
@@ -221,7 +219,10 @@ TEST_F(CommandLine, RefusedWriteExitsWithOne) {
     chmod(Folder.c_str(), 0555);
     chmod((Folder + "/Parmolet.ini").c_str(), 0444);
     chmod((Prefix + "/system.reg").c_str(), 0444);
-    TRun Result = RunUtility({"--set=http"}, WithPrefix(Prefix), true);
+    // The build folder may sit where the unprivileged user cannot reach it.
+    std::string Copy = Home.File("flprotocol");
+    std::filesystem::copy_file(FLP_BINARY, Copy);
+    TRun Result = RunUtility({"--set=http"}, WithPrefix(Prefix), true, Copy);
     if (Result.Code == 126)
         GTEST_SKIP() << "cannot become an unprivileged user here to be refused the write";
     if (Result.Code == 127 || Result.Err.find("Permission denied") != std::string::npos)

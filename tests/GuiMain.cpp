@@ -1,5 +1,6 @@
 // The window tests run in-process on Qt's offscreen platform, with the
-// application object initialised as start-up does it.
+// application object initialised as start-up does it and brought back to
+// that state after each test, so that the tests run in any order.
 #include "Forms.h"
 
 #include <QString>
@@ -18,6 +19,10 @@ void QuietHandler(QtMsgType Type, const QMessageLogContext& Context, const QStri
     qInstallMessageHandler(QuietHandler);
 }
 
+class TResetApplication : public testing::EmptyTestEventListener {
+    void OnTestEnd(const testing::TestInfo&) override { Application->ResetForTest(); }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -26,6 +31,7 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(QuietHandler);
     Application->Initialize();
     Application->SetTitle("FL Protocol");
+    testing::UnitTest::GetInstance()->listeners().Append(new TResetApplication);
     int Result = RUN_ALL_TESTS();
     Application->Finalize();
     return Result;

@@ -1,7 +1,8 @@
-#include "CodePage.h"
+#include "HostPrefix.h"
 #include "HostProduct.h"
 #include "IniFiles.h"
 #include "Registry.h"
+#include "ScopedCodePage.h"
 #include "TestSupport.h"
 
 #include <filesystem>
@@ -11,26 +12,7 @@
 
 namespace {
 
-const std::string RegHeader = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n";
-
-class Host : public testing::Test {
-protected:
-    void SetUp() override {
-        HostServerPath.clear();
-        std::filesystem::create_directories(Prefix.DriveC() + "/Host");
-    }
-    void TearDown() override { HostServerPath.clear(); }
-
-    void RegisterHost(const std::string& ServerPathData) {
-        WriteBytes(Prefix.SystemReg(), RegHeader +
-                                           "#arch=win32\n\n[Software\\\\Korvane\\\\OBRX4]\n"
-                                           "\"ServerPath\"=" +
-                                           ServerPathData + "\n");
-    }
-    std::string IniPath() const { return Prefix.DriveC() + "/Host/Parmolet.ini"; }
-
-    TTempPrefix Prefix;
-};
+using Host = THostPrefixTest;
 
 TEST_F(Host, InstalledWhenTheKeyHasAServerPath) {
     RegisterHost("\"C:\\\\Host\"");
@@ -52,7 +34,8 @@ TEST_F(Host, NotInstalledWithoutKeyOrServerPath) {
     EXPECT_EQ(HostServerPath, "");
     RegisterHost("\"\"");
     EXPECT_FALSE(HostInstalled());
-    WriteBytes(Prefix.SystemReg(), RegHeader + "[Software\\\\Korvane\\\\OBRX4]\n\"Other\"=\"x\"\n");
+    WriteBytes(Prefix.SystemReg(),
+               RegistryText("[Software\\\\Korvane\\\\OBRX4]\n\"Other\"=\"x\"\n"));
     EXPECT_FALSE(HostInstalled());
 }
 
@@ -180,12 +163,11 @@ TEST(HostSamples, CjkValueNamesReadInTheirCodePage) {
         GTEST_SKIP() << "no sample at " << File;
     TTempPrefix Prefix;
     std::filesystem::copy_file(File, Prefix.SystemReg());
-    SetAnsiCodePage(936);
+    TScopedCodePage Page(936);
     TRegistry Registry(KEY_READ);
     ASSERT_TRUE(Registry.OpenKey("\\Software\\Microsoft\\Windows\\CurrentVersion\\Fonts", false));
     EXPECT_EQ(Registry.ReadString("\xCB\xCE\xCC\xE5 (TrueType)"),
               "Z:\\usr\\share\\fonts\\TTF\\SIMSUN.ttf");
-    SetAnsiCodePage(1252);
 }
 
 } // namespace

@@ -16,15 +16,16 @@
 
 namespace {
 
-const char HostKey64[] = "WINE REGISTRY Version 2\n\n#arch=win64\n\n"
-                         "[Software\\\\Wow6432Node\\\\Korvane\\\\OBRX4] 1660365260\n"
-                         "\"ServerPath\"=\"C:\\\\Host\"\n";
+const std::string HostKey64 =
+    RegistryText("[Software\\\\Wow6432Node\\\\Korvane\\\\OBRX4] 1660365260\n"
+                 "\"ServerPath\"=\"C:\\\\Host\"\n",
+                 "win64");
 // The key in the 64-bit view only, which a 32-bit program does not see.
-const char HostKeyWrongView[] = "WINE REGISTRY Version 2\n\n#arch=win64\n\n"
-                                "[Software\\\\Korvane\\\\OBRX4]\n\"ServerPath\"=\"C:\\\\Host\"\n";
-const char NoHost[] = "WINE REGISTRY Version 2\n\n[Software\\\\Other]\n\"A\"=\"b\"\n";
+const std::string HostKeyWrongView =
+    RegistryText("[Software\\\\Korvane\\\\OBRX4]\n\"ServerPath\"=\"C:\\\\Host\"\n", "win64");
+const std::string NoHost = RegistryText("[Software\\\\Other]\n\"A\"=\"b\"\n");
 
-void MakePrefix(const std::string& Path, const char* SystemReg) {
+void MakePrefix(const std::string& Path, const std::string& SystemReg) {
     std::filesystem::create_directories(Path);
     WriteBytes(Path + "/system.reg", SystemReg);
 }

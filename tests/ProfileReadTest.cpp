@@ -1,6 +1,6 @@
-#include "CodePage.h"
 #include "IniFiles.h"
 #include "ProfileApi.h"
+#include "ScopedCodePage.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -162,7 +162,7 @@ TEST(ProfileReadLists, NullNamesListSectionsAndKeys) {
 }
 
 TEST(ProfileReadCodePage, OnlyAsciiLettersMatchWithoutRegardToCase) {
-    SetAnsiCodePage(1252);
+    TScopedCodePage Page(1252);
     TTempDir Dir;
     WriteBytes(Dir.File("t.ini"), "[\xC9t\xE9]\nCl\xC9=v\n");
     EXPECT_EQ(Read(Dir.File("t.ini"), "\xC9T\xE9", "cL\xC9", "d"), "v");
@@ -171,22 +171,20 @@ TEST(ProfileReadCodePage, OnlyAsciiLettersMatchWithoutRegardToCase) {
 }
 
 TEST(ProfileReadCodePage, DoubleByteTrailByteKeepsItsCase) {
-    SetAnsiCodePage(932);
+    TScopedCodePage Page(932);
     TTempDir Dir;
     // 0x83 0x41 and 0x83 0x61 are two different Shift-JIS characters.
     WriteBytes(Dir.File("t.ini"), "[\x83\x41]\nk=v\n");
     EXPECT_EQ(Read(Dir.File("t.ini"), "\x83\x41", "K", "d"), "v");
     EXPECT_EQ(Read(Dir.File("t.ini"), "\x83\x61", "k", "d"), "d");
-    SetAnsiCodePage(1252);
 }
 
 TEST(ProfileReadCodePage, DoubleByteTrailByteIsNoBracket) {
-    SetAnsiCodePage(932);
+    TScopedCodePage Page(932);
     TTempDir Dir;
     // 0x83 0x5D is one Shift-JIS character whose second byte is ']'.
     WriteBytes(Dir.File("t.ini"), "[\x83]x]\nk=v\n");
     EXPECT_EQ(Read(Dir.File("t.ini"), "\x83]x", "k", "d"), "v");
-    SetAnsiCodePage(1252);
 }
 
 } // namespace

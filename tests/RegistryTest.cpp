@@ -2,6 +2,7 @@
 #include "ByteSource.h"
 #include "CodePage.h"
 #include "RegistryFile.h"
+#include "ScopedCodePage.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,13 +10,11 @@
 
 namespace {
 
-const std::string Header = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n";
-
 std::string Win32(const std::string& Body) {
-    return Header + "#arch=win32\n\n" + Body;
+    return RegistryText(Body, "win32");
 }
 std::string Win64(const std::string& Body) {
-    return Header + "#arch=win64\n\n" + Body;
+    return RegistryText(Body, "win64");
 }
 
 // ASCII text as the comma-separated UTF-16LE bytes of a hex value.
@@ -44,7 +43,7 @@ void PrintTo(const TValueCase& Case, std::ostream* Out) {
 class RegistryString : public testing::TestWithParam<TValueCase> {};
 
 TEST_P(RegistryString, ReadsTheValueAsAnsiText) {
-    SetAnsiCodePage(1252);
+    TScopedCodePage Page(1252);
     TTempPrefix Prefix;
     WriteBytes(Prefix.SystemReg(), Win32("[Software\\\\Korvane\\\\OBRX4] 1660365260\n#time=1d8\n"
                                          "\"ServerPath\"=" +
@@ -196,11 +195,11 @@ TEST(Registry, FullAccessNeedsAWritableFileAndReadAccessDoesNot) {
 TEST(Registry, DoubleByteCharacterEndingInABackslashByteIsNoSeparator) {
     TTempPrefix Prefix;
     WriteBytes(Prefix.SystemReg(), Win32("[Software\\\\\\x30bd]\n\"ServerPath\"=\"so\"\n"));
-    SetAnsiCodePage(932);
     TRegistry Registry(KEY_READ);
-    bool Opened = Registry.OpenKey("\\Software\\\x83\x5C", false);
-    SetAnsiCodePage(1252);
-    ASSERT_TRUE(Opened);
+    {
+        TScopedCodePage Page(932);
+        ASSERT_TRUE(Registry.OpenKey("\\Software\\\x83\x5C", false));
+    }
     EXPECT_EQ(Registry.ReadString("ServerPath"), "so");
 }
 

@@ -1,28 +1,25 @@
 #include "Startup.h"
 #include "BoxScript.h"
 #include "Forms.h"
+#include "HostPrefix.h"
 #include "HostProduct.h"
 #include "TestSupport.h"
 #include "Unit1.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
 
-class Startup : public testing::Test {
+class Startup : public THostPrefixTest {
 protected:
     void SetUp() override {
-        HostServerPath.clear();
+        THostPrefixTest::SetUp();
         FormChangeProtocol = nullptr;
-        std::filesystem::create_directories(Prefix.DriveC() + "/Host");
     }
-    void TearDown() override { HostServerPath.clear(); }
 
     void Install(const std::string& Ini) {
-        WriteBytes(Prefix.SystemReg(), "WINE REGISTRY Version 2\n\n[Software\\\\Korvane\\\\OBRX4]\n"
-                                       "\"ServerPath\"=\"C:\\\\Host\"\n");
-        WriteBytes(Prefix.DriveC() + "/Host/Parmolet.ini", Ini);
+        RegisterHost();
+        WriteBytes(IniPath(), Ini);
     }
 
     // Runs StartUtility, pressing Enter in each box it shows.
@@ -31,8 +28,6 @@ protected:
         StartUtility();
         return Script.GetSeen();
     }
-
-    TTempPrefix Prefix;
 };
 
 TEST_F(Startup, MissingHostIsReportedWithoutAWindow) {
@@ -90,8 +85,7 @@ TEST(ErrorBox, PeriodIsAddedAfterCharactersThatSortAfterIt) {
     EXPECT_EQ(ErrorBoxText(""), "");
 }
 
-// Last, since it ends the application object's run.
-TEST_F(Startup, ZClosingTheMainFormEndsTheApplication) {
+TEST_F(Startup, ClosingTheMainFormEndsTheApplication) {
     Install("[System]\r\nCD_Version=5\r\n");
     Start();
     TForm* Main = Application->GetMainForm();

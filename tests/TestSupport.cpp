@@ -48,6 +48,13 @@ std::string ReadBytes(const std::string& Path) {
     return S.str();
 }
 
+std::string RegistryText(const std::string& Body, const std::string& Arch) {
+    std::string Text = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n";
+    if (!Arch.empty())
+        Text += "#arch=" + Arch + "\n\n";
+    return Text + Body;
+}
+
 int AsUnprivilegedUser(const std::function<bool()>& Run) {
     pid_t Child = fork();
     if (Child == 0) {

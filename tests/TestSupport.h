@@ -1,5 +1,6 @@
 // Helpers shared by the tests: a temporary folder that cleans up after
-// itself, whole-file reads and writes, and a run as an unprivileged user.
+// itself, whole-file reads and writes, registry file text, a run as an
+// unprivileged user, and a Wine prefix.
 #pragma once
 
 #include <filesystem>
@@ -25,6 +26,10 @@ private:
 
 void WriteBytes(const std::string& Path, const std::string& Bytes);
 std::string ReadBytes(const std::string& Path);
+
+// The text of a Wine registry file: the header Wine writes, the "#arch=" line
+// when Arch ("win32", "win64") is given, then Body.
+std::string RegistryText(const std::string& Body, const std::string& Arch = "");
 
 // Runs Run in a child process as an unprivileged user (uid and gid 65534
 // when the test runs as root, since root passes every permission check). The

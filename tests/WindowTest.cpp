@@ -1,4 +1,5 @@
 #include "BoxScript.h"
+#include "HostPrefix.h"
 #include "HostProduct.h"
 #include "TestSupport.h"
 #include "Unit1.h"
@@ -10,7 +11,6 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QtTest/QTest>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -20,18 +20,13 @@ const std::string HttpFile = "[System]\r\nCD_Version=5\r\n[Freshlane]\r\nProtoco
                              "InitDir=korvane/oBRX\r\n";
 const std::string FtpFile = "[System]\r\nCD_Version=5\r\n[Freshlane]\r\n";
 
-class Window : public testing::Test {
+class Window : public THostPrefixTest {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(Prefix.DriveC() + "/Host");
-        WriteBytes(Prefix.SystemReg(), "WINE REGISTRY Version 2\n\n[Software\\\\Korvane\\\\OBRX4]\n"
-                                       "\"ServerPath\"=\"C:\\\\Host\"\n");
-        HostServerPath.clear();
+        THostPrefixTest::SetUp();
+        RegisterHost();
         ASSERT_TRUE(HostInstalled());
     }
-    void TearDown() override { HostServerPath.clear(); }
-
-    std::string IniPath() const { return Prefix.DriveC() + "/Host/Parmolet.ini"; }
 
     TFormChangeProtocol* Open(const std::string& Ini) {
         WriteBytes(IniPath(), Ini);
@@ -47,8 +42,6 @@ protected:
         QTest::mouseClick(Form->Button1->GetWidget(), Qt::LeftButton);
         return Script.GetSeen();
     }
-
-    TTempPrefix Prefix;
 };
 
 TEST_F(Window, DesignAsLaidOut) {

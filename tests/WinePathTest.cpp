@@ -1,5 +1,5 @@
-#include "CodePage.h"
 #include "IniFiles.h"
+#include "ScopedCodePage.h"
 #include "TestSupport.h"
 #include "WinePrefix.h"
 
@@ -105,21 +105,19 @@ TEST(WinePath, MissingComponentKeepsItsNameAndNewFileTakesTheGivenName) {
 
 TEST(WinePath, NamesGoFromTheAnsiCodePageToUtf8) {
     TTempPrefix Prefix;
-    SetAnsiCodePage(1251);
+    TScopedCodePage Page(1251);
     std::filesystem::create_directories(Prefix.DriveC() + "/\xD0\x9F\xD1\x80\xD0\xBE");
     EXPECT_EQ(ResolveWindowsPath("C:\\\xEF\xF0\xEE"),
               Prefix.GetDir().File("dosdevices/c:/\xD0\x9F\xD1\x80\xD0\xBE"));
-    SetAnsiCodePage(1252);
 }
 
 TEST(WinePath, DoubleByteCharacterEndingInABackslashByteIsNoSeparator) {
     TTempPrefix Prefix;
-    SetAnsiCodePage(932);
+    TScopedCodePage Page(932);
     // 0x83 0x5C is the Shift-JIS katakana so, whose second byte is '\\'.
     std::filesystem::create_directories(Prefix.DriveC() + "/\xE3\x82\xBD");
     EXPECT_EQ(ResolveWindowsPath("C:\\\x83\x5C\\a.ini"),
               Prefix.GetDir().File("dosdevices/c:/\xE3\x82\xBD/a.ini"));
-    SetAnsiCodePage(1252);
 }
 
 TEST(WinePath, LocalAndUncPaths) {
@@ -141,14 +139,13 @@ TEST(CodePageRule, LocaleGivesWinesAnsiCodePage) {
 }
 
 TEST(CodePageRule, ConversionsReplaceWhatHasNoForm) {
-    SetAnsiCodePage(1252);
+    TScopedCodePage Page(1252);
     EXPECT_EQ(Utf16ToAnsi(u"\u00e9\u20ac\u4e2d\U0001F600"), "\xE9\x80??");
     EXPECT_EQ(AnsiToUtf8("\xE9\x80\x81"), "\xC3\xA9\xE2\x82\xAC\xC2\x81");
     EXPECT_EQ(Utf8ToAnsi(AnsiToUtf8("\x81\x8D")), "\x81\x8D");
     SetAnsiCodePage(932);
     EXPECT_EQ(AnsiToUtf16("\x93\xFA\x96\x7B"), u"\u65e5\u672c");
     EXPECT_EQ(Utf16ToAnsi(u"\u65e5\u00e9"), "\x93\xFA?");
-    SetAnsiCodePage(1252);
 }
 
 } // namespace

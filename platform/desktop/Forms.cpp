@@ -22,10 +22,11 @@ namespace {
 
 TApplication TheApplication;
 
-[[noreturn]] void NoDisplay() {
-    std::fputs("flprotocol needs a graphical display, but neither an X display (DISPLAY) "
-               "nor a Wayland display (WAYLAND_DISPLAY) can be reached.\n",
-               stderr);
+const char NoDisplayText[] = "flprotocol needs a graphical display, but neither an X display "
+                             "(DISPLAY) nor a Wayland display (WAYLAND_DISPLAY) can be reached.";
+
+[[noreturn]] void QtFoundNoDisplay() {
+    std::fprintf(stderr, "%s\n", NoDisplayText);
     std::fflush(stderr);
     // Nothing has been read or written yet, and Qt is half built: no clean-up.
     _exit(1);
@@ -43,7 +44,7 @@ std::vector<THeldMessage> HeldMessages;
 // could open, and it would abort next; anything else is held until Qt is up.
 void PlatformMessage(QtMsgType Type, const QMessageLogContext& Context, const QString& Message) {
     if (Type == QtFatalMsg)
-        NoDisplay();
+        QtFoundNoDisplay();
     HeldMessages.push_back({Type, Context.category ? Context.category : "", Message});
 }
 
@@ -151,7 +152,7 @@ void TApplication::Initialize() {
     if (Qt->App)
         return;
     if (!DisplayReachable())
-        NoDisplay();
+        throw ENoDisplay(NoDisplayText);
     QtMessageHandler Previous = qInstallMessageHandler(PlatformMessage);
     Qt->App = std::make_unique<QApplication>(Qt->Argc, Qt->Argv);
     qInstallMessageHandler(Previous);
@@ -220,4 +221,11 @@ void TApplication::Finalize() {
     Forms.clear();
     MainForm = nullptr;
     Qt->App.reset();
+}
+
+void TApplication::ResetForTest() {
+    Forms.clear();
+    MainForm = nullptr;
+    Running = false;
+    Terminated = false;
 }

@@ -8,6 +8,7 @@
 
 #include "Controls.h"
 #include "Design.h"
+#include "SysUtils.h"
 
 #include <functional>
 #include <memory>
@@ -55,6 +56,14 @@ private:
     TNotifyEvent OnCreate;
 };
 
+// Raised by TApplication::Initialize when no display can be reached; the
+// message is the sentence for standard error, without its line break.
+class ENoDisplay : public Exception {
+public:
+    using Exception::Exception;
+    std::string GetClassName() const override { return "ENoDisplay"; }
+};
+
 class TApplication {
 public:
     TApplication();
@@ -62,10 +71,11 @@ public:
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
-    // Makes the application object ready. When no display can be reached, or
-    // Qt cannot open the one it is given (a forced platform, a remote host, a
-    // screen the server lacks), it says so in one sentence on standard error
-    // and ends the process with exit code 1.
+    // Makes the application object ready. Raises ENoDisplay when no display
+    // can be reached. When Qt cannot open the display it is given (a forced
+    // platform, a remote host, a screen the server lacks) it says the same
+    // sentence on standard error and ends the process with exit code 1 at
+    // once, since Qt is half built and would abort next.
     void Initialize();
     const std::string& GetTitle() const { return Title; }
     void SetTitle(const std::string& Value) { Title = Value; }
@@ -96,6 +106,10 @@ public:
 
     // Destroys the forms and the application's Qt state.
     void Finalize();
+    // For tests, which start many times in one process: destroys the forms
+    // and clears the main form and the end of the run, keeping Qt and the
+    // title, as Initialize leaves the object.
+    void ResetForTest();
 
 private:
     void AdoptForm(std::unique_ptr<TForm> Form);

@@ -4,12 +4,19 @@
 #include "MessageBoxes.h"
 #include "SysUtils.h"
 
-#include <typeinfo>
+#include <cstdio>
 
 namespace {
 
+// Without a display there is no box to show: the sentence goes to standard
+// error instead, and the error that led here stays unsaid.
 void ShowApplicationError(const std::string& ClassName, const std::string& Message) {
-    Application->Initialize();
+    try {
+        Application->Initialize();
+    } catch (const ENoDisplay& E) {
+        std::fprintf(stderr, "%s\n", E.GetMessage().c_str());
+        return;
+    }
     TScreenCenteredBox Box(QMessageBox::Critical, "Application Error",
                            "Exception " + ClassName + " in module flprotocol.\n" +
                                ErrorBoxText(Message));
@@ -23,11 +30,17 @@ int RunProgram(const std::function<void()>& Body) {
     int ExitCode = 0;
     try {
         Body();
+    } catch (const ENoDisplay& E) {
+        std::fprintf(stderr, "%s\n", E.GetMessage().c_str());
+        ExitCode = 1;
     } catch (const Exception& E) {
         ShowApplicationError(E.GetClassName(), E.GetMessage());
         ExitCode = 1;
     } catch (const std::exception& E) {
-        ShowApplicationError(typeid(E).name(), E.what());
+        ShowApplicationError(ExceptionClassName(E), E.what());
+        ExitCode = 1;
+    } catch (...) {
+        ShowApplicationError("(unknown type)", "Unknown exception");
         ExitCode = 1;
     }
     Application->Finalize();

@@ -1,0 +1,16 @@
+#include "SysUtils.h"
+
+#include <cstdlib>
+#include <cxxabi.h>
+#include <memory>
+#include <typeinfo>
+
+std::string ExceptionClassName(const std::exception& E) {
+    if (const auto* Known = dynamic_cast<const Exception*>(&E))
+        return Known->GetClassName();
+    const char* Mangled = typeid(E).name();
+    int Status = 0;
+    std::unique_ptr<char, void (*)(void*)> Name(
+        abi::__cxa_demangle(Mangled, nullptr, nullptr, &Status), std::free);
+    return Status == 0 && Name ? std::string(Name.get()) : std::string(Mangled);
+}
