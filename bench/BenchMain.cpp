@@ -53,15 +53,15 @@ void Register(const std::string& Name, int Iterations, int Repetitions,
         ->ReportAggregatesOnly(true);
 }
 
-// The most heap the operation holds above what was held before it, as a
-// multiple of the file's size. A first run leaves out one-time set-up (the
-// code page's tables).
-double HeapRatio(const std::function<void()>& Operation, size_t FileSize) {
+// The most heap the operation holds above what was held before it, in bytes.
+// A first run leaves out one-time set-up (the code page's tables, the
+// thread's read buffer).
+double HeapBytes(const std::function<void()>& Operation) {
     Operation();
     size_t Floor = HeapInUse();
     ResetHeapPeak();
     Operation();
-    return static_cast<double>(HeapPeak() - Floor) / static_cast<double>(FileSize);
+    return static_cast<double>(HeapPeak() - Floor);
 }
 
 } // namespace
@@ -90,21 +90,20 @@ int main(int argc, char** argv) {
         WriteFile(Host, Text);
         WriteFile(Copy, Text);
         Register("ProtocolRead/" + Label, Size.ReadIterations, 9, [Host] { ReadProtocol(Host); });
-        Register("PlainRead/" + Label, Size.ReadIterations, 9, [Host] { PlainRead(Host); });
+        Register("StreamRead/" + Label, Size.ReadIterations, 9, [Host] { StreamRead(Host); });
         auto Flip = std::make_shared<bool>(false);
         Register("WriteString/" + Label, Size.WriteIterations, 7, [Host, Flip] {
             *Flip = !*Flip;
             WriteProtocol(Host, *Flip ? "http" : "ftp");
         });
-        Register("PlainReplace/" + Label, Size.WriteIterations, 7, [Copy] { PlainReplace(Copy); });
-        Pairs.push_back({"ProtocolRead/" + Label, "PlainRead/" + Label, Label == "4K" ? 0.0 : 1.2,
-                         "<= 1.2x at 1 MB and 64 MB"});
-        Pairs.push_back({"WriteString/" + Label, "PlainReplace/" + Label,
-                         Label == "64M" ? 1.3 : 0.0, "<= 1.3x at 64 MB"});
-        Heap.emplace_back("ReadString " + Label,
-                          HeapRatio([Host] { ReadProtocol(Host); }, Text.size()));
+        Register("SyncedCopy/" + Label, Size.WriteIterations, 7, [Copy] { SyncedCopy(Copy); });
+        Pairs.push_back({"ProtocolRead/" + Label, "StreamRead/" + Label, Label == "4K" ? 0.0 : 1.3,
+                         "<= 1.3x at 1 MB and 64 MB"});
+        Pairs.push_back({"WriteString/" + Label, "SyncedCopy/" + Label, Label == "64M" ? 1.3 : 0.0,
+                         "<= 1.3x at 64 MB"});
+        Heap.emplace_back("ReadString " + Label, HeapBytes([Host] { ReadProtocol(Host); }));
         Heap.emplace_back("WriteString " + Label,
-                          HeapRatio([Host] { WriteProtocol(Host, "http"); }, Text.size()));
+                          HeapBytes([Host] { WriteProtocol(Host, "http"); }));
         WriteProtocol(Host, "ftp");
         if (Label == "1M") {
             std::string Ours = (Work / "switch-1M.ini").string();
@@ -115,15 +114,25 @@ int main(int argc, char** argv) {
             Register("CrudiniSwitch/1M", 1, 3, [Theirs] { CrudiniSwitchBothWays(Theirs); });
             Pairs.push_back({"Switch/1M", "CrudiniSwitch/1M", 0.05, "at least 20x faster"});
         }
+        if (Label == "64M") {
+            std::string Ours = (Work / "switch-64M.ini").string();
+            WriteFile(Ours, Text);
+            Register("Switch/64M", 2, 7, [Ours] { SwitchOnce(Ours); });
+            Register("TwoSyncedCopies/64M", 2, 7, [Copy] {
+                SyncedCopy(Copy);
+                SyncedCopy(Copy);
+            });
+            Pairs.push_back({"Switch/64M", "TwoSyncedCopies/64M", 1.5, "<= 1.5x"});
+        }
     }
 
     std::string Reg = GenerateSystemReg(8 << 20);
     WriteFile((Work / "prefix" / "system.reg").string(), Reg);
     std::string RegPath = (Work / "prefix" / "system.reg").string();
     Register("RegistryLookup/8M", 20, 9, [] { LookUpServerPath(); });
-    Register("PlainRead/8M", 20, 9, [RegPath] { PlainRead(RegPath); });
-    Pairs.push_back({"RegistryLookup/8M", "PlainRead/8M", 1.5, "<= 1.5x"});
-    Heap.emplace_back("Registry lookup 8M", HeapRatio([] { LookUpServerPath(); }, Reg.size()));
+    Register("StreamRead/8M", 20, 9, [RegPath] { StreamRead(RegPath); });
+    Pairs.push_back({"RegistryLookup/8M", "StreamRead/8M", 1.3, "<= 1.3x"});
+    Heap.emplace_back("Registry lookup 8M", HeapBytes([] { LookUpServerPath(); }));
 
     std::vector<char*> Args(argv, argv + argc);
     std::string Interleave = "--benchmark_enable_random_interleaving=true";
@@ -137,9 +146,16 @@ int main(int argc, char** argv) {
     std::printf("\n| operation | median ms | baseline | median ms | ratio | target | met |\n");
     std::printf("|---|---|---|---|---|---|---|\n");
     for (const TPair& Pair : Pairs) {
+        // A filtered run leaves rows out; they are no figure.
+        if (!Collector.Medians.count(Pair.Ours) || !Collector.Medians.count(Pair.Baseline)) {
+            std::printf("| %s | not measured | %s | not measured | - | %s | not measured |\n",
+                        Pair.Ours.c_str(), Pair.Baseline.c_str(),
+                        Pair.Limit == 0 ? "" : Pair.Target);
+            continue;
+        }
         double Ours = Collector.Medians[Pair.Ours];
         double Base = Collector.Medians[Pair.Baseline];
-        double Ratio = Base > 0 ? Ours / Base : 0;
+        double Ratio = Ours / Base;
         const char* Met = Pair.Limit == 0 ? "-" : Ratio <= Pair.Limit ? "yes" : "no";
         if (Pair.Limit < 1 && Pair.Limit > 0)
             std::printf("| %s | %.3f | %s | %.3f | %.1fx faster | %s | %s |\n", Pair.Ours.c_str(),
@@ -149,10 +165,10 @@ int main(int argc, char** argv) {
                         Pair.Baseline.c_str(), Base, Ratio, Pair.Limit == 0 ? "" : Pair.Target,
                         Met);
     }
-    std::printf("\n| operation | peak heap above the floor, per byte of file | target | met |\n");
-    std::printf("|---|---|---|---|\n");
-    for (const auto& [Name, Ratio] : Heap)
-        std::printf("| %s | %.2f | <= 2 | %s |\n", Name.c_str(), Ratio, Ratio <= 2 ? "yes" : "no");
+    std::printf("\n| operation | peak heap above the floor, KiB |\n");
+    std::printf("|---|---|\n");
+    for (const auto& [Name, Bytes] : Heap)
+        std::printf("| %s | %.1f |\n", Name.c_str(), Bytes / 1024.0);
     std::filesystem::remove_all(Work);
     return 0;
 }

@@ -30,6 +30,17 @@ void SwitchBothWays(const std::string& Path) {
     Ini.DeleteKey("Freshlane", "InitDir");
 }
 
+void SwitchOnce(const std::string& Path) {
+    TIniFile Ini(Path);
+    if (Ini.ReadString("Freshlane", "Protocol", "ftp") == "ftp") {
+        Ini.WriteString("Freshlane", "Protocol", "http");
+        Ini.WriteString("Freshlane", "InitDir", "korvane/oBRX");
+    } else {
+        Ini.DeleteKey("Freshlane", "Protocol");
+        Ini.DeleteKey("Freshlane", "InitDir");
+    }
+}
+
 void CrudiniSwitchBothWays(const std::string& Path) {
     std::string Quoted = "'" + Path + "'";
     for (const std::string& Args :
@@ -47,36 +58,39 @@ std::string LookUpServerPath() {
     return Registry.ReadString("ServerPath");
 }
 
-std::vector<char> PlainRead(const std::string& Path) {
+size_t StreamRead(const std::string& Path) {
+    static std::vector<char> Buffer(1 << 20, 1);
     int Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat St;
-    if (Fd < 0 || fstat(Fd, &St) != 0)
+    if (Fd < 0)
         throw std::runtime_error("cannot read " + Path);
-    std::vector<char> Bytes(static_cast<size_t>(St.st_size));
-    size_t Have = 0;
-    while (Have < Bytes.size()) {
-        ssize_t N = read(Fd, Bytes.data() + Have, Bytes.size() - Have);
+    size_t Total = 0;
+    for (;;) {
+        ssize_t N = read(Fd, Buffer.data(), Buffer.size());
         if (N <= 0)
             break;
-        Have += static_cast<size_t>(N);
+        Total += static_cast<size_t>(N);
     }
     close(Fd);
-    return Bytes;
+    return Total;
 }
 
-void PlainReplace(const std::string& Path) {
-    std::vector<char> Bytes = PlainRead(Path);
+void SyncedCopy(const std::string& Path) {
+    int In = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat St;
+    if (In < 0 || fstat(In, &St) != 0)
+        throw std::runtime_error("cannot read " + Path);
     std::string Temp = Path + ".copy";
-    int Fd = open(Temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    size_t Done = 0;
-    while (Done < Bytes.size()) {
-        ssize_t N = write(Fd, Bytes.data() + Done, Bytes.size() - Done);
+    int Out = open(Temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    off_t Left = St.st_size;
+    while (Left > 0) {
+        ssize_t N = copy_file_range(In, nullptr, Out, nullptr, static_cast<size_t>(Left), 0);
         if (N <= 0)
-            throw std::runtime_error("cannot write " + Temp);
-        Done += static_cast<size_t>(N);
+            throw std::runtime_error("cannot copy to " + Temp);
+        Left -= N;
     }
-    fsync(Fd);
-    close(Fd);
+    close(In);
+    fsync(Out);
+    close(Out);
     rename(Temp.c_str(), Path.c_str());
     std::string Folder = Path.substr(0, Path.rfind('/'));
     int Dir = open(Folder.c_str(), O_RDONLY | O_DIRECTORY);

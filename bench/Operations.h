@@ -7,11 +7,16 @@ std::string ReadProtocol(const std::string& Path);
 void WriteProtocol(const std::string& Path, const std::string& Value);
 // The two writes and the two deletes of a switch to http and back.
 void SwitchBothWays(const std::string& Path);
+// One switch as the window makes it: a fresh read of the protocol, then the
+// two writes (to http) or the two deletes (to ftp).
+void SwitchOnce(const std::string& Path);
 void CrudiniSwitchBothWays(const std::string& Path);
 // The host key's "ServerPath" through the registry of $WINEPREFIX.
 std::string LookUpServerPath();
 
-// What a program does that only reads the file.
-std::vector<char> PlainRead(const std::string& Path);
-// A plain copy of the file, synced and renamed over it.
-void PlainReplace(const std::string& Path);
+// What a program does that only reads the file: a read to its end through
+// one 1 MB buffer, reused from call to call (as cat does). Returns the size.
+size_t StreamRead(const std::string& Path);
+// A copy of the file made by the kernel (copy_file_range), synced and renamed
+// over it, and the folder synced.
+void SyncedCopy(const std::string& Path);

@@ -1,6 +1,7 @@
 // Times whole processes: each group's commands run in turn, one per round,
 // the groups interleaved round by round, and prints each group's median
-// wall-clock milliseconds from the start of the process to its end.
+// wall-clock milliseconds from the start of the process to its end, and the
+// most resident memory (KiB) any of its runs took.
 //   process_timer ROUNDS -- LABEL CMD [ARG...] [++ CMD [ARG...]]... [-- LABEL ...]...
 // A group with several commands ("++") runs them alternately, so that a
 // command that changes a file finds something to change each time.
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -21,9 +23,10 @@ struct TGroup {
     std::string Label;
     std::vector<std::vector<std::string>> Commands;
     std::vector<double> Times;
+    long PeakKib = 0;
 };
 
-double RunOnce(const std::vector<std::string>& Command) {
+double RunOnce(const std::vector<std::string>& Command, long& PeakKib) {
     std::vector<char*> Argv;
     for (const std::string& Arg : Command)
         Argv.push_back(const_cast<char*>(Arg.c_str()));
@@ -38,7 +41,9 @@ double RunOnce(const std::vector<std::string>& Command) {
         std::exit(1);
     }
     int Status = 0;
-    waitpid(Pid, &Status, 0);
+    struct rusage Usage {};
+    wait4(Pid, &Status, 0, &Usage);
+    PeakKib = std::max(PeakKib, Usage.ru_maxrss);
     auto End = std::chrono::steady_clock::now();
     posix_spawn_file_actions_destroy(&Actions);
     if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0) {
@@ -70,16 +75,17 @@ int main(int argc, char** argv) {
     }
     for (TGroup& Group : Groups) // warm up
         for (const auto& Command : Group.Commands)
-            RunOnce(Command);
+            RunOnce(Command, Group.PeakKib);
     for (int Round = 0; Round < Rounds; ++Round)
         for (TGroup& Group : Groups)
-            Group.Times.push_back(RunOnce(Group.Commands[Round % Group.Commands.size()]));
+            Group.Times.push_back(
+                RunOnce(Group.Commands[Round % Group.Commands.size()], Group.PeakKib));
     for (TGroup& Group : Groups) {
         std::sort(Group.Times.begin(), Group.Times.end());
         size_t N = Group.Times.size();
         double Median =
             N % 2 ? Group.Times[N / 2] : (Group.Times[N / 2 - 1] + Group.Times[N / 2]) / 2;
-        std::printf("%s %.3f\n", Group.Label.c_str(), Median);
+        std::printf("%s %.3f %ld\n", Group.Label.c_str(), Median, Group.PeakKib);
     }
     return 0;
 }

@@ -1,6 +1,9 @@
 #include "FileReplace.h"
 
+#include "ByteSource.h"
+
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -9,55 +12,131 @@
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-// Closes the descriptor on every way out, keeping errno as it was.
-class TDescriptor {
-public:
-    explicit TDescriptor(int Fd) : Fd(Fd) {}
-    ~TDescriptor() {
-        if (Fd >= 0) {
-            int Saved = errno;
-            ::close(Fd);
-            errno = Saved;
-        }
-    }
-    TDescriptor(const TDescriptor&) = delete;
-    TDescriptor& operator=(const TDescriptor&) = delete;
-    int Get() const { return Fd; }
-    // Closes now and reports the result, which for a written file matters.
-    bool Close() {
-        int Result = ::close(Fd);
-        Fd = -1;
-        return Result == 0;
-    }
+enum class TCopy { Done, Failed, Short };
 
-private:
-    int Fd;
-};
+bool CopyUnsupported(int Error) {
+    return Error == EXDEV || Error == EINVAL || Error == ENOSYS || Error == EOPNOTSUPP ||
+           Error == EPERM || Error == EBADF || Error == ETXTBSY;
+}
 
-bool WriteAll(int Fd, std::span<const std::string_view> Pieces) {
-    off_t Offset = 0;
-    for (std::string_view Bytes : Pieces) {
-        while (!Bytes.empty()) {
-            ssize_t N = ::pwrite(Fd, Bytes.data(), Bytes.size(), Offset);
-            if (N < 0) {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            Bytes.remove_prefix(static_cast<size_t>(N));
-            Offset += N;
+bool WriteBytes(int Fd, std::string_view Bytes, off_t Offset) {
+    while (!Bytes.empty()) {
+        ssize_t N = ::pwrite(Fd, Bytes.data(), Bytes.size(), Offset);
+        if (N < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
         }
+        Bytes.remove_prefix(static_cast<size_t>(N));
+        Offset += N;
     }
     return true;
 }
 
-off_t TotalSize(std::span<const std::string_view> Pieces) {
+// Copies Length bytes at From in Source to To in Fd through a buffer, from
+// the last chunk back to the first when the copy moves bytes of one file
+// towards its end.
+TCopy CopyThroughBuffer(int Source, off_t From, int Fd, off_t To, off_t Length,
+                        bool Backwards = false) {
+    std::vector<char>& Chunk = SharedBuffer<char, 2>(StreamChunkBytes);
+    off_t Done = 0;
+    while (Done < Length) {
+        size_t Want = static_cast<size_t>(std::min<off_t>(Length - Done, Chunk.size()));
+        off_t At = Backwards ? Length - Done - static_cast<off_t>(Want) : Done;
+        ssize_t N = ::pread(Source, Chunk.data(), Want, From + At);
+        if (N < 0 && errno == EINTR)
+            continue;
+        if (N < 0)
+            return TCopy::Failed;
+        if (static_cast<size_t>(N) < Want)
+            return TCopy::Short;
+        if (!WriteBytes(Fd, std::string_view(Chunk.data(), Want), To + At))
+            return TCopy::Failed;
+        Done += N;
+    }
+    return TCopy::Done;
+}
+
+// Copies a range of Source to To in another file: in the kernel where it can,
+// else through a buffer.
+TCopy CopyRange(int Source, off_t From, int Fd, off_t To, off_t Length) {
+    while (Length > 0) {
+        loff_t In = From;
+        loff_t Out = To;
+        ssize_t N = ::copy_file_range(Source, &In, Fd, &Out, static_cast<size_t>(Length), 0);
+        if (N < 0 && errno == EINTR)
+            continue;
+        if (N < 0 && CopyUnsupported(errno))
+            return CopyThroughBuffer(Source, From, Fd, To, Length);
+        if (N < 0)
+            return TCopy::Failed;
+        if (N == 0)
+            return TCopy::Short;
+        From += N;
+        To += N;
+        Length -= N;
+    }
+    return TCopy::Done;
+}
+
+// Writes the pieces one after the other into the empty file Fd.
+TCopy WriteAll(int Fd, std::span<const TPiece> Pieces, int Source) {
+    off_t Offset = 0;
+    for (const TPiece& Piece : Pieces) {
+        if (Piece.IsRange()) {
+            TCopy Result = CopyRange(Source, Piece.From, Fd, Offset, Piece.Length);
+            if (Result != TCopy::Done)
+                return Result;
+        } else if (!WriteBytes(Fd, Piece.Bytes, Offset)) {
+            return TCopy::Failed;
+        }
+        Offset += Piece.Length;
+    }
+    return TCopy::Done;
+}
+
+// Writes the pieces over the file they are taken from: the ranges that move
+// towards the start first, in order, then those that move towards the end,
+// from the last, so that no range is overwritten before it has moved; the
+// given bytes last.
+TCopy WriteInPlace(int Fd, std::span<const TPiece> Pieces, int Source) {
+    std::vector<off_t> At;
+    off_t Offset = 0;
+    for (const TPiece& Piece : Pieces) {
+        At.push_back(Offset);
+        Offset += Piece.Length;
+    }
+    for (size_t I = 0; I < Pieces.size(); ++I)
+        if (Pieces[I].IsRange() && Pieces[I].From > At[I]) {
+            TCopy Result = CopyThroughBuffer(Source, Pieces[I].From, Fd, At[I], Pieces[I].Length);
+            if (Result != TCopy::Done)
+                return Result;
+        }
+    for (size_t I = Pieces.size(); I-- > 0;)
+        if (Pieces[I].IsRange() && Pieces[I].From < At[I]) {
+            TCopy Result =
+                CopyThroughBuffer(Source, Pieces[I].From, Fd, At[I], Pieces[I].Length, true);
+            if (Result != TCopy::Done)
+                return Result;
+        }
+    for (size_t I = 0; I < Pieces.size(); ++I)
+        if (!Pieces[I].IsRange() && !WriteBytes(Fd, Pieces[I].Bytes, At[I]))
+            return TCopy::Failed;
+    return TCopy::Done;
+}
+
+TReplaceResult Outcome(TCopy Copy) {
+    return Copy == TCopy::Short ? TReplaceResult::Changed : TReplaceResult::Failed;
+}
+
+off_t TotalSize(std::span<const TPiece> Pieces) {
     off_t Size = 0;
-    for (std::string_view Piece : Pieces)
-        Size += static_cast<off_t>(Piece.size());
+    for (const TPiece& Piece : Pieces)
+        Size += Piece.Length;
     return Size;
 }
 
@@ -95,7 +174,7 @@ void SyncFolder(const std::string& Folder) {
 }
 
 TReplaceResult RewriteInPlace(const std::string& Target, const TFileVersion& Read,
-                              std::span<const std::string_view> Pieces) {
+                              std::span<const TPiece> Pieces) {
     TDescriptor Fd(::open(Target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
     struct stat St;
     if (Fd.Get() < 0 || ::fstat(Fd.Get(), &St) != 0)
@@ -111,7 +190,10 @@ TReplaceResult RewriteInPlace(const std::string& Target, const TFileVersion& Rea
             return TReplaceResult::Failed;
         }
     }
-    if (!WriteAll(Fd.Get(), Pieces) || ::ftruncate(Fd.Get(), Size) != 0 || ::fsync(Fd.Get()) != 0)
+    TCopy Written = WriteInPlace(Fd.Get(), Pieces, Read.Descriptor());
+    if (Written != TCopy::Done)
+        return Outcome(Written);
+    if (::ftruncate(Fd.Get(), Size) != 0 || ::fsync(Fd.Get()) != 0)
         return TReplaceResult::Failed;
     return Fd.Close() ? TReplaceResult::Replaced : TReplaceResult::Failed;
 }
@@ -158,7 +240,7 @@ TReplaceResult Discard(const std::string& TempPath, TReplaceResult Result) {
 // Puts the synced temporary file in the place of the original, unless the
 // original is no longer the version read.
 TReplaceResult Install(const std::string& TempPath, const std::string& Target,
-                       const TFileVersion& Read, std::span<const std::string_view> Pieces) {
+                       const TFileVersion& Read, std::span<const TPiece> Pieces) {
     struct stat St;
     bool Existing = ::stat(Target.c_str(), &St) == 0;
     if (!Existing && errno != ENOENT)
@@ -210,6 +292,43 @@ bool TimestampMayHideChanges(const timespec& Modified, const timespec& Now) {
     long long AgeNs = (static_cast<long long>(Now.tv_sec) - Modified.tv_sec) * 1'000'000'000LL +
                       (Now.tv_nsec - Modified.tv_nsec);
     return AgeNs < WindowNs;
+}
+
+// A digest of the file's bytes, read through the thread's buffer: two
+// independent 64-bit mixes of its 8-byte words, and its length. It tells a
+// changed file from the one read without holding the bytes.
+std::optional<std::array<std::uint64_t, 3>> DigestOf(int Fd) {
+    std::vector<char>& Chunk = SharedBuffer<char, 2>(StreamChunkBytes);
+    std::uint64_t A = 0x9E3779B97F4A7C15ull;
+    std::uint64_t B = 0xC2B2AE3D27D4EB4Full;
+    std::uint64_t Length = 0;
+    auto Mix = [&](std::uint64_t Word) {
+        A = (A ^ Word) * 0xFF51AFD7ED558CCDull;
+        A ^= A >> 33;
+        B = std::rotl(B + Word, 29) * 0xC4CEB9FE1A85EC53ull;
+    };
+    size_t Kept = 0; // bytes at the front of the chunk not yet mixed
+    for (;;) {
+        ssize_t N =
+            ::pread(Fd, Chunk.data() + Kept, Chunk.size() - Kept, static_cast<off_t>(Length));
+        if (N < 0 && errno == EINTR)
+            continue;
+        if (N < 0)
+            return std::nullopt;
+        Length += static_cast<std::uint64_t>(N);
+        size_t Have = Kept + static_cast<size_t>(N);
+        size_t Words = N == 0 ? Have : Have / 8 * 8;
+        for (size_t I = 0; I < Words; I += 8) {
+            std::uint64_t Word = 0;
+            std::memcpy(&Word, Chunk.data() + I, std::min<size_t>(8, Have - I));
+            Mix(Word);
+        }
+        if (N == 0)
+            break;
+        Kept = Have - Words;
+        std::memmove(Chunk.data(), Chunk.data() + Words, Kept);
+    }
+    return std::array<std::uint64_t, 3>{A, B, Length};
 }
 
 } // namespace
@@ -272,6 +391,30 @@ std::optional<TFileBytes> ReadWholeFile(const std::string& Path, TReadStatus* St
     return Bytes;
 }
 
+TDescriptor::~TDescriptor() {
+    if (Fd >= 0) {
+        int Saved = errno;
+        ::close(Fd);
+        errno = Saved;
+    }
+}
+
+bool TDescriptor::Close() {
+    int Result = ::close(Fd);
+    Fd = -1;
+    return Result == 0;
+}
+
+int OpenRegularFile(const std::string& Path) {
+    int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat St;
+    if (Fd >= 0 && (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode))) {
+        ::close(Fd);
+        return -1;
+    }
+    return Fd;
+}
+
 TFileVersion::TFileVersion(const std::string& Path) {
     Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (Fd < 0) {
@@ -286,16 +429,17 @@ TFileVersion::TFileVersion(const std::string& Path) {
     struct stat St;
     if (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode))
         return;
-    std::optional<TFileBytes> Content = TFileBytes::ReadFrom(Fd, static_cast<size_t>(St.st_size));
-    if (!Content)
-        return;
-    Bytes = std::move(*Content);
-    Status = TReadStatus::Read;
     Device = St.st_dev;
     Inode = St.st_ino;
     Size = St.st_size;
     Modified = St.st_mtim;
     CompareBytes = TimestampMayHideChanges(St.st_mtim, Now);
+    if (CompareBytes) {
+        Digest = DigestOf(Fd);
+        if (!Digest)
+            return;
+    }
+    Status = TReadStatus::Read;
 }
 
 TFileVersion::~TFileVersion() {
@@ -312,32 +456,19 @@ bool TFileVersion::IsCurrent(const struct stat* Found) const {
     if (::fstat(Fd, &Now) != 0 || Now.st_size != Size || Now.st_mtim.tv_sec != Modified.tv_sec ||
         Now.st_mtim.tv_nsec != Modified.tv_nsec)
         return false;
-    return !CompareBytes || SameBytes();
-}
-
-bool TFileVersion::SameBytes() const {
-    std::string_view Expected = Bytes.View();
-    std::unique_ptr<char[]> Chunk(new char[65536]);
-    off_t Offset = 0;
-    for (;;) {
-        // One byte more than expected is asked for, to see the end of the file.
-        size_t Want = std::min<size_t>(65536, Expected.size() - Offset + 1);
-        ssize_t N = ::pread(Fd, Chunk.get(), Want, Offset);
-        if (N < 0 && errno == EINTR)
-            continue;
-        if (N < 0)
-            return false;
-        if (N == 0)
-            return static_cast<size_t>(Offset) == Expected.size();
-        if (static_cast<size_t>(Offset + N) > Expected.size() ||
-            std::memcmp(Chunk.get(), Expected.data() + Offset, static_cast<size_t>(N)) != 0)
-            return false;
-        Offset += N;
-    }
+    return !CompareBytes || DigestOf(Fd) == Digest;
 }
 
 TReplaceResult ReplaceWholeFile(const std::string& Path, const TFileVersion& Read,
                                 std::span<const std::string_view> Pieces) {
+    std::vector<TPiece> Texts;
+    for (std::string_view Bytes : Pieces)
+        Texts.push_back(TPiece::Text(Bytes));
+    return ReplaceFile(Path, Read, Texts);
+}
+
+TReplaceResult ReplaceFile(const std::string& Path, const TFileVersion& Read,
+                           std::span<const TPiece> Pieces) {
     std::string Target;
     if (!FinalTarget(Path, Target))
         return TReplaceResult::Failed;
@@ -368,7 +499,10 @@ TReplaceResult ReplaceWholeFile(const std::string& Path, const TFileVersion& Rea
             return RewriteInPlace(Target, Read, Pieces);
         return TReplaceResult::Failed;
     }
-    bool Ok = WriteAll(Fd.Get(), Pieces) && ::fsync(Fd.Get()) == 0 &&
+    TCopy Written = WriteAll(Fd.Get(), Pieces, Read.Descriptor());
+    if (Written != TCopy::Done)
+        return Discard(TempPath, Outcome(Written));
+    bool Ok = ::fsync(Fd.Get()) == 0 &&
               ::fchmod(Fd.Get(), Existing ? (St.st_mode & 07777) : NewFileMode()) == 0;
     if (Ok && Existing && ::fchown(Fd.Get(), St.st_uid, St.st_gid) != 0)
         errno = 0; // not permitted for this user: the file becomes the user's own

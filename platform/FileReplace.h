@@ -1,6 +1,9 @@
-// Whole-file reads and all-or-nothing replacements on the local file system.
+// Whole-file reads of small files, files opened for a change, and
+// all-or-nothing replacements on the local file system.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -21,7 +24,6 @@ public:
 
 private:
     friend std::optional<TFileBytes> ReadWholeFile(const std::string&, TReadStatus*);
-    friend class TFileVersion;
     // Reads from Fd to its end; SizeHint is the size fstat gave.
     static std::optional<TFileBytes> ReadFrom(int Fd, size_t SizeHint);
     void Grow(size_t NewCapacity);
@@ -35,31 +37,51 @@ private:
 // folder is), or exists but could not be read as a regular file.
 std::optional<TFileBytes> ReadWholeFile(const std::string& Path, TReadStatus* Status = nullptr);
 
-// One read of a file that is about to be changed, and what tells that version of the file apart
-// from any later one: its device, inode, size and modification time in nanoseconds, and its bytes
-// when the file changed so shortly before the read that a further change might keep the same
-// timestamp (file systems that keep whole seconds; the kernel's clock tick). The file stays open
-// for the object's life, so no other file can take its inode number in the meantime.
+// Closes the descriptor on every way out, keeping errno as it was.
+class TDescriptor {
+public:
+    explicit TDescriptor(int Fd) : Fd(Fd) {}
+    ~TDescriptor();
+    TDescriptor(const TDescriptor&) = delete;
+    TDescriptor& operator=(const TDescriptor&) = delete;
+    int Get() const { return Fd; }
+    // Closes now and reports the result, which for a written file matters.
+    bool Close();
+
+private:
+    int Fd;
+};
+
+// Opens the file at Path for reading, following links, without blocking on a
+// FIFO in its place; -1 when it is absent or is not a regular file.
+int OpenRegularFile(const std::string& Path);
+
+// A file that is about to be changed, open for reading, and what tells this version of the file
+// apart from any later one: its device, inode, size and modification time in nanoseconds, and a
+// digest of its bytes when the file changed so shortly before it was opened that a further change
+// might keep the same timestamp (file systems that keep whole seconds; the kernel's clock tick).
+// The file stays open for the object's life, so no other file can take its inode number in the
+// meantime; its content is read through Descriptor, never held whole.
 class TFileVersion {
 public:
-    // Reads the file at Path, following links.
+    // Opens the file at Path, following links.
     explicit TFileVersion(const std::string& Path);
     ~TFileVersion();
     TFileVersion(const TFileVersion&) = delete;
     TFileVersion& operator=(const TFileVersion&) = delete;
 
-    // Read, Absent (the file or its folder), or Unreadable (not a regular file, or not readable).
+    // Read (open), Absent (the file or its folder), or Unreadable (not a regular file, not
+    // readable, or its bytes could not be read).
     TReadStatus GetStatus() const { return Status; }
-    // The bytes read; empty unless the status is Read.
-    std::string_view View() const { return Bytes.View(); }
-    // True when Found, what stat says of the file now at the path, is the file that was read and it
-    // is still as it was; for a file that was absent, true when Found is null (still absent).
+    // The open file, for reading with pread; -1 unless the status is Read.
+    int Descriptor() const { return Status == TReadStatus::Read ? Fd : -1; }
+    // The size the file had when it was opened.
+    off_t GetSize() const { return Size; }
+    // True when Found, what stat says of the file now at the path, is the file that was opened and
+    // it is still as it was; for a file that was absent, true when Found is null (still absent).
     bool IsCurrent(const struct stat* Found) const;
 
 private:
-    bool SameBytes() const;
-
-    TFileBytes Bytes;
     TReadStatus Status = TReadStatus::Unreadable;
     int Fd = -1;
     dev_t Device = 0;
@@ -67,6 +89,22 @@ private:
     off_t Size = 0;
     timespec Modified{};
     bool CompareBytes = false;
+    std::optional<std::array<std::uint64_t, 3>> Digest;
+};
+
+// A piece of new content: bytes given, or Length bytes of the file read, from From on.
+struct TPiece {
+    std::string_view Bytes;
+    off_t From = -1;
+    off_t Length = 0;
+
+    static TPiece Text(std::string_view Bytes) {
+        return {Bytes, -1, static_cast<off_t>(Bytes.size())};
+    }
+    static TPiece Range(size_t From, size_t Length) {
+        return {{}, static_cast<off_t>(From), static_cast<off_t>(Length)};
+    }
+    bool IsRange() const { return From >= 0; }
 };
 
 enum class TReplaceResult {
@@ -96,5 +134,12 @@ enum class TReplaceResult {
 // longer the version read; either way the original is as it was and no temporary file remains
 // (short of a swap back that the file system refuses, which leaves the other program's update
 // under the temporary name).
+//
+// A piece that is a range of Read is copied from it by the kernel where the file systems allow
+// (copy_file_range), else through a small buffer; a range that the file no longer holds whole
+// means that it changed: Changed.
+TReplaceResult ReplaceFile(const std::string& Path, const TFileVersion& Read,
+                           std::span<const TPiece> Pieces);
+// The same with every piece given as bytes.
 TReplaceResult ReplaceWholeFile(const std::string& Path, const TFileVersion& Read,
                                 std::span<const std::string_view> Pieces);

@@ -66,18 +66,27 @@ DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default, L
         Fallback.remove_suffix(1);
 
     std::optional<std::string> Path = ResolveWindowsPath(FileName ? FileName : "");
-    TFileBytes Bytes;
-    if (Path)
-        Bytes = ReadWholeFile(*Path).value_or(TFileBytes());
-    TProfileText Text(Bytes.View());
-    if (!AppName)
-        return CopyList(Text.SectionNames(), ReturnedString, Size);
-    if (!KeyName)
-        return CopyList(Text.KeyNames(AppName), ReturnedString, Size);
-    std::optional<std::string> Value;
-    if (!IsTooLongName(AppName) && !IsTooLongName(KeyName))
-        Value = Text.ReadValue(AppName, KeyName);
-    return CopyString(Value ? std::string_view(*Value) : Fallback, ReturnedString, Size);
+    TDescriptor Fd(Path ? OpenRegularFile(*Path) : -1);
+    // An absent or unreadable file reads as an empty one, and so does one
+    // whose read fails partway.
+    auto Answer = [&](TByteSource& Source) {
+        if (!AppName)
+            return CopyList(ReadSectionNames(Source), ReturnedString, Size);
+        if (!KeyName)
+            return CopyList(ReadKeyNames(Source, AppName), ReturnedString, Size);
+        std::optional<std::string> Value;
+        if (!IsTooLongName(AppName) && !IsTooLongName(KeyName))
+            Value = ReadProfileValue(Source, AppName, KeyName);
+        return CopyString(Value ? std::string_view(*Value) : Fallback, ReturnedString, Size);
+    };
+    if (Fd.Get() >= 0) {
+        TFileSource Source(Fd.Get());
+        DWORD Result = Answer(Source);
+        if (!Source.Failed())
+            return Result;
+    }
+    TMemorySource Empty("");
+    return Answer(Empty);
 }
 
 BOOL WritePrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR String, LPCSTR FileName) {
@@ -95,23 +104,29 @@ BOOL WritePrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR String, L
         // A file that exists but cannot be read is never replaced by the one key.
         if (File.GetStatus() == TReadStatus::Unreadable)
             return FALSE;
-        std::string_view Bytes = File.View();
         std::optional<TSplice> Splice;
-        {
-            TProfileText Text(Bytes);
-            if (!KeyName)
-                Splice = Text.DeleteSection(AppName);
-            else if (!String)
-                Splice = Text.DeleteKey(AppName, KeyName);
-            else
-                Splice = Text.WriteValue(AppName, KeyName, String);
-        }
+        TFileSource FileBytes(File.Descriptor());
+        TMemorySource NoBytes("");
+        TByteSource& Source = File.GetStatus() == TReadStatus::Read
+                                  ? static_cast<TByteSource&>(FileBytes)
+                                  : static_cast<TByteSource&>(NoBytes);
+        if (!KeyName)
+            Splice = EditDeleteSection(Source, AppName);
+        else if (!String)
+            Splice = EditDeleteKey(Source, AppName, KeyName);
+        else
+            Splice = EditProfileValue(Source, AppName, KeyName, String);
+        if (Source.Failed())
+            return FALSE;
         if (!Splice)
             return TRUE;
-        // The file's own bytes around the change go out as they are, uncopied.
-        const std::string_view Pieces[] = {Bytes.substr(0, Splice->Begin), Splice->Bytes,
-                                           Bytes.substr(Splice->End)};
-        TReplaceResult Result = ReplaceWholeFile(*Path, File, Pieces);
+        // The file's own bytes around the change are copied from the file by
+        // the kernel; a file that has grown since it was looked at has changed.
+        if (Splice->End > static_cast<size_t>(File.GetSize()))
+            continue;
+        const TPiece Pieces[] = {TPiece::Range(0, Splice->Begin), TPiece::Text(Splice->Bytes),
+                                 TPiece::Range(Splice->End, File.GetSize() - Splice->End)};
+        TReplaceResult Result = ReplaceFile(*Path, File, Pieces);
         if (Result != TReplaceResult::Changed)
             return Result == TReplaceResult::Replaced ? TRUE : FALSE;
     }

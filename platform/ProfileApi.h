@@ -1,7 +1,8 @@
 // The Windows profile functions for initialization files, over the file
 // system. FileName is a Windows path, resolved as ResolveWindowsPath says;
-// all text is ANSI. Nothing is cached: every call reads the file afresh and
-// every change is on disk when the call returns.
+// all text is ANSI. Nothing is cached: every call reads the file afresh, only
+// as far as it needs, through a small buffer, and every change is on disk when
+// the call returns.
 #pragma once
 
 #include "WinTypes.h"

@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -9,19 +10,17 @@ namespace {
 
 enum class TLineKind { Blank, Comment, Section, Key, Other };
 
-template <typename Char> struct TLine {
-    size_t Begin = 0;      // first unit of the line
-    size_t ContentEnd = 0; // where the line ending starts
-    size_t End = 0;        // after the line ending
-    TLineKind Kind = TLineKind::Blank;
-    std::basic_string_view<Char> Name;
-    size_t ValueBegin = 0;
-    size_t ValueEnd = 0;
-};
-
 // Vertical tab, form feed and Ctrl-Z pass for blanks as space and tab do.
 template <typename Char> bool IsBlank(Char C) {
     return C == ' ' || C == '\t' || C == '\v' || C == '\f' || C == '\x1A';
+}
+
+template <typename Char> bool IsEol(Char C) {
+    return C == '\n' || C == '\r';
+}
+
+template <typename Char> Char FoldAscii(Char C) {
+    return C >= 'a' && C <= 'z' ? static_cast<Char>(C - 32) : C;
 }
 
 // A name or a value ends at its first NUL.
@@ -46,11 +45,7 @@ bool SameName(std::basic_string_view<Char> A, std::basic_string_view<Char> B, in
             ++I;
             continue;
         }
-        if (X >= 'a' && X <= 'z')
-            X = static_cast<Char>(X - 32);
-        if (Y >= 'a' && Y <= 'z')
-            Y = static_cast<Char>(Y - 32);
-        if (X != Y)
+        if (FoldAscii(X) != FoldAscii(Y))
             return false;
     }
     return true;
@@ -64,39 +59,33 @@ template <typename Char> std::basic_string_view<Char> Trim(std::basic_string_vie
     return Text;
 }
 
-// Reads one line starting at Pos and classifies it. LeadPage is the double-byte
-// code page of an ANSI file (0 otherwise), whose trail bytes may look like ']'.
-template <typename Char>
-TLine<Char> ParseLine(std::basic_string_view<Char> Text, size_t Pos, int LeadPage) {
-    TLine<Char> Line;
-    Line.Begin = Pos;
-    size_t End = Pos;
-    if constexpr (sizeof(Char) == 1) {
-        const void* Hit = nullptr;
-        const char* Data = Text.data();
-        // Both terminators are searched for; the nearer one ends the line.
-        const void* Lf = std::memchr(Data + Pos, '\n', Text.size() - Pos);
-        size_t Limit = Lf ? static_cast<const char*>(Lf) - Data : Text.size();
-        Hit = std::memchr(Data + Pos, '\r', Limit - Pos);
-        End = Hit ? static_cast<const char*>(Hit) - Data : Limit;
-    } else {
-        while (End < Text.size() && Text[End] != '\n' && Text[End] != '\r')
-            ++End;
-    }
-    Line.ContentEnd = End;
-    if (End < Text.size())
-        End += (Text[End] == '\r' && End + 1 < Text.size() && Text[End + 1] == '\n') ? 2 : 1;
-    Line.End = End;
+// One line: where it lies in the file (in code units from the start of the
+// text) and what it is. Name and Value view the scanner's buffer and hold
+// until the scanner moves on.
+template <typename Char> struct TLine {
+    size_t Begin = 0; // first unit of the line
+    size_t End = 0;   // after the line ending
+    bool HasEol = false;
+    TLineKind Kind = TLineKind::Blank;
+    std::basic_string_view<Char> Name;
+    std::basic_string_view<Char> Value; // blanks around it dropped
+    size_t ValueBegin = 0;
+};
 
-    size_t P = Pos;
-    size_t Q = Line.ContentEnd;
+// Classifies a line's content (its ending left out). LeadPage is the
+// double-byte code page of an ANSI file (0 otherwise), whose trail bytes may
+// look like ']'.
+template <typename Char>
+void ClassifyLine(std::basic_string_view<Char> Text, int LeadPage, TLine<Char>& Line) {
+    size_t P = 0;
+    size_t Q = Text.size();
     while (P < Q && IsBlank(Text[P]))
         ++P;
     if (P == Q)
-        return Line;
+        return;
     if (Text[P] == ';') {
         Line.Kind = TLineKind::Comment;
-        return Line;
+        return;
     }
     if (Text[P] == '[') {
         // The name ends at the line's last ']': "[A]]" names "A]".
@@ -110,27 +99,302 @@ TLine<Char> ParseLine(std::basic_string_view<Char> Text, size_t Pos, int LeadPag
         if (Close) {
             Line.Kind = TLineKind::Section;
             Line.Name = CutAtNul(Trim(Text.substr(P + 1, Close - P - 1)));
-            return Line;
+            return;
         }
     }
-    for (size_t I = P; I < Q; ++I) {
-        if (Text[I] == '=') {
-            Line.Kind = TLineKind::Key;
-            Line.Name = CutAtNul(Trim(Text.substr(P, I - P)));
-            size_t V = I + 1;
-            size_t W = Q;
-            while (V < W && IsBlank(Text[V]))
-                ++V;
-            while (W > V && IsBlank(Text[W - 1]))
-                --W;
-            Line.ValueBegin = V;
-            Line.ValueEnd = W;
-            return Line;
-        }
+    size_t Equals = Text.find(Char('='), P);
+    if (Equals == Text.npos) {
+        Line.Kind = TLineKind::Other;
+        return;
     }
-    Line.Kind = TLineKind::Other;
-    return Line;
+    Line.Kind = TLineKind::Key;
+    Line.Name = CutAtNul(Trim(Text.substr(P, Equals - P)));
+    size_t V = Equals + 1;
+    size_t W = Q;
+    while (V < W && IsBlank(Text[V]))
+        ++V;
+    while (W > V && IsBlank(Text[W - 1]))
+        --W;
+    Line.Value = Text.substr(V, W - V);
+    Line.ValueBegin += V;
 }
+
+// Code units from a byte source: bytes as they are, or UTF-16 pairs in the
+// file's byte order. Head holds bytes already taken from the source (after
+// the byte-order mark). A stray last byte is no unit.
+template <typename Char> class TUnitReader {
+public:
+    TUnitReader(TByteSource& Source, std::string_view Head, bool BigEndian)
+        : Source(Source), Head(Head), BigEndian(BigEndian) {}
+
+    size_t Read(Char* Into, size_t Room) {
+        if constexpr (sizeof(Char) == 1) {
+            if (!Head.empty()) {
+                size_t N = std::min(Room, Head.size());
+                std::memcpy(Into, Head.data(), N);
+                Head.remove_prefix(N);
+                return N;
+            }
+            return Source.Read(Into, Room);
+        } else {
+            std::vector<char>& Stage = SharedBuffer<char, 1>(StreamChunkBytes);
+            size_t Want = std::min(Room * 2, Stage.size());
+            size_t N = 0;
+            if (Carry) {
+                Stage[N++] = *Carry;
+                Carry.reset();
+            }
+            while (!Head.empty() && N < Want) {
+                Stage[N++] = Head.front();
+                Head.remove_prefix(1);
+            }
+            while (N < 2) {
+                size_t Got = Source.Read(Stage.data() + N, Want - N);
+                if (Got == 0)
+                    return 0;
+                N += Got;
+            }
+            size_t Units = N / 2;
+            for (size_t I = 0; I < Units; ++I) {
+                unsigned char First = static_cast<unsigned char>(Stage[2 * I]);
+                unsigned char Second = static_cast<unsigned char>(Stage[2 * I + 1]);
+                Into[I] = static_cast<Char>(BigEndian ? First << 8 | Second : Second << 8 | First);
+            }
+            if (N % 2)
+                Carry = Stage[N - 1];
+            return Units;
+        }
+    }
+
+private:
+    TByteSource& Source;
+    std::string_view Head;
+    bool BigEndian;
+    std::optional<char> Carry;
+};
+
+// The lines of a text, read through the thread's buffer: only the lines not
+// yet handed out, and the one being read, are held.
+template <typename Char> class TLineScanner {
+public:
+    using View = std::basic_string_view<Char>;
+    using String = std::basic_string<Char>;
+    static constexpr size_t ChunkUnits = StreamChunkBytes / sizeof(Char);
+
+    TLineScanner(TUnitReader<Char>& Reader, int LeadPage)
+        : Reader(Reader), LeadPage(LeadPage), Buffer(SharedBuffer<Char>(ChunkUnits)) {}
+    ~TLineScanner() { ReleaseLarger(Buffer, ChunkUnits); }
+    TLineScanner(const TLineScanner&) = delete;
+    TLineScanner& operator=(const TLineScanner&) = delete;
+
+    // The next line; false at the end of the text.
+    bool Next(TLine<Char>& Line) {
+        size_t Looked = 0; // units after Pos already known to hold no line ending
+        for (;;) {
+            if (Pos == Filled && !Fill())
+                return false;
+            size_t Eol = FindEol(Pos + Looked);
+            // A CR at the buffer's end may be the first half of a CRLF.
+            bool Complete =
+                Eol < Filled ? (Buffer[Eol] == '\n' || Eol + 1 < Filled || AtEnd) : AtEnd;
+            if (!Complete) {
+                Looked = Eol - Pos;
+                Fill();
+                continue;
+            }
+            size_t After = Eol;
+            if (Eol < Filled)
+                After += Buffer[Eol] == '\r' && Eol + 1 < Filled && Buffer[Eol + 1] == '\n' ? 2 : 1;
+            Line = TLine<Char>();
+            Line.Begin = Base + Pos;
+            Line.End = Base + After;
+            Line.HasEol = Eol < Filled;
+            Line.ValueBegin = Line.Begin;
+            ClassifyLine(View(Buffer.data() + Pos, Eol - Pos), LeadPage, Line);
+            Pos = After;
+            return true;
+        }
+    }
+
+    // Moves to the next line whose first character other than blanks is '['
+    // and, with First (an upper-case ASCII letter or other ASCII character),
+    // whose name starts with it in either case; false when there is none.
+    // Only the line starts matter, so the lines passed over are never held.
+    bool SkipToHeader(Char First) {
+        size_t Looked = 0;
+        for (;;) {
+            if (Pos == Filled && !Fill())
+                return false;
+            size_t Hit = Find(Char('['), Pos + Looked);
+            if (Hit == Filled) {
+                if (AtEnd) {
+                    Pos = Filled;
+                    return false;
+                }
+                DropPassedOver();
+                Looked = Filled - Pos;
+                Fill();
+                continue;
+            }
+            size_t Start = Hit;
+            while (Start > Pos && IsBlank(Buffer[Start - 1]))
+                --Start;
+            if (Start == Pos ? MidLine : !IsEol(Buffer[Start - 1])) {
+                Looked = Hit + 1 - Pos;
+                continue;
+            }
+            if (First) {
+                size_t Name = Hit + 1;
+                while (Name < Filled && IsBlank(Buffer[Name]))
+                    ++Name;
+                if (Name == Filled && !AtEnd) {
+                    // The name goes on beyond the buffer: read on, and look again.
+                    Pos = Start;
+                    MidLine = false;
+                    Looked = 0;
+                    Fill();
+                    continue;
+                }
+                Char C = Name < Filled ? FoldAscii(Buffer[Name]) : Char(0);
+                if (C != First) {
+                    Looked = Hit + 1 - Pos;
+                    continue;
+                }
+            }
+            Pos = Start;
+            MidLine = false;
+            return true;
+        }
+    }
+
+    // The text's first line ending; CRLF when it has none. Known once the
+    // first line has been read past.
+    String FirstLineEnding() const {
+        switch (FirstEol) {
+        case TEol::Lf:
+            return String(1, Char('\n'));
+        case TEol::Cr:
+        case TEol::PendingCr:
+            return String(1, Char('\r'));
+        default:
+            return String{Char('\r'), Char('\n')};
+        }
+    }
+    // At the end: the text's length in units, and whether its last line has
+    // an ending.
+    size_t Size() const { return Base + Filled; }
+    bool EndsWithEol() const { return Size() == 0 || IsEol(LastUnit); }
+
+private:
+    size_t Find(Char C, size_t From) const {
+        if constexpr (sizeof(Char) == 1) {
+            const void* Hit = std::memchr(Buffer.data() + From, C, Filled - From);
+            return Hit ? static_cast<size_t>(static_cast<const Char*>(Hit) - Buffer.data())
+                       : Filled;
+        } else {
+            while (From < Filled && Buffer[From] != C)
+                ++From;
+            return From;
+        }
+    }
+
+    // The first CR or LF at or after From; Filled when none.
+    size_t FindEol(size_t From) const {
+        if constexpr (sizeof(Char) == 1) {
+            // Both terminators are searched for; the nearer one ends the line.
+            const Char* Data = Buffer.data();
+            const void* Lf = std::memchr(Data + From, '\n', Filled - From);
+            size_t Limit = Lf ? static_cast<const Char*>(Lf) - Data : Filled;
+            const void* Cr = std::memchr(Data + From, '\r', Limit - From);
+            return Cr ? static_cast<const Char*>(Cr) - Data : Limit;
+        } else {
+            while (From < Filled && !IsEol(Buffer[From]))
+                ++From;
+            return From;
+        }
+    }
+
+    // Moves what is not yet handed out to the front (the buffer grows when
+    // one line fills it) and reads more; false at the end.
+    bool Fill() {
+        if (AtEnd)
+            return false;
+        if (Pos > 0) {
+            std::copy(Buffer.begin() + static_cast<std::ptrdiff_t>(Pos),
+                      Buffer.begin() + static_cast<std::ptrdiff_t>(Filled), Buffer.begin());
+            Base += Pos;
+            Filled -= Pos;
+            Pos = 0;
+        }
+        if (Filled == Buffer.size())
+            Buffer.resize(Buffer.size() * 2);
+        size_t N = Reader.Read(Buffer.data() + Filled, Buffer.size() - Filled);
+        if (N == 0) {
+            AtEnd = true;
+            return false;
+        }
+        if (FirstEol == TEol::Unknown || FirstEol == TEol::PendingCr)
+            NoteFirstEol(Filled, Filled + N);
+        Filled += N;
+        LastUnit = Buffer[Filled - 1];
+        return true;
+    }
+
+    // Notes the first line ending in the units just read.
+    void NoteFirstEol(size_t From, size_t To) {
+        if (FirstEol == TEol::PendingCr) {
+            FirstEol = Buffer[From] == '\n' ? TEol::CrLf : TEol::Cr;
+            return;
+        }
+        for (size_t I = From; I < To; ++I) {
+            if (Buffer[I] == '\n') {
+                FirstEol = TEol::Lf;
+                return;
+            }
+            if (Buffer[I] == '\r') {
+                FirstEol = I + 1 == To             ? TEol::PendingCr
+                           : Buffer[I + 1] == '\n' ? TEol::CrLf
+                                                   : TEol::Cr;
+                return;
+            }
+        }
+    }
+
+    // Lets go of what the search for a header has passed over: the lines that
+    // end in the buffer (short of a CR at its very end, which may be the first
+    // half of a CRLF), and the line that goes on beyond it once it holds more
+    // than blanks, since it holds no '[' so far and so is no header.
+    void DropPassedOver() {
+        size_t Cut = Filled;
+        if (Cut > Pos && Buffer[Cut - 1] == '\r')
+            --Cut;
+        size_t LineStart = Cut;
+        while (LineStart > Pos && !IsEol(Buffer[LineStart - 1]))
+            --LineStart;
+        if (LineStart > Pos) {
+            Pos = LineStart;
+            MidLine = false;
+        }
+        if (!std::all_of(Buffer.begin() + static_cast<std::ptrdiff_t>(Pos),
+                         Buffer.begin() + static_cast<std::ptrdiff_t>(Cut), IsBlank<Char>)) {
+            Pos = Cut;
+            MidLine = true;
+        }
+    }
+
+    enum class TEol { Unknown, PendingCr, Lf, Cr, CrLf };
+
+    TUnitReader<Char>& Reader;
+    int LeadPage;
+    std::vector<Char>& Buffer;
+    size_t Pos = 0;    // where the next line starts
+    size_t Filled = 0; // units in the buffer
+    size_t Base = 0;   // the text's unit at Buffer[0]
+    bool AtEnd = false;
+    bool MidLine = false; // Pos is inside a line that is no header
+    TEol FirstEol = TEol::Unknown;
+    Char LastUnit = 0;
+};
 
 struct TAnsiCodec {
     using Char = char;
@@ -154,67 +418,46 @@ std::string_view TrimAnsi(std::string_view S) {
     return Trim(S);
 }
 
-} // namespace
-
-class TProfileText::TEngine {
-public:
-    virtual ~TEngine() = default;
-    virtual std::optional<std::string> ReadValue(std::string_view Section,
-                                                 std::string_view Key) const = 0;
-    virtual std::vector<std::string> SectionNames() const = 0;
-    virtual std::vector<std::string> KeyNames(std::string_view Section) const = 0;
-    virtual std::optional<TSplice> WriteValue(std::string_view Section, std::string_view Key,
-                                              std::string_view Value) const = 0;
-    virtual std::optional<TSplice> DeleteKey(std::string_view Section,
-                                             std::string_view Key) const = 0;
-    virtual std::optional<TSplice> DeleteSection(std::string_view Section) const = 0;
-};
-
-namespace {
-
-template <typename Codec> class TBodyEngine : public TProfileText::TEngine {
+// The lookups and edits, in one pass over the lines of a text in the code
+// units of Codec.
+template <typename Codec> class TPass {
 public:
     using Char = typename Codec::Char;
     using View = std::basic_string_view<Char>;
     using String = std::basic_string<Char>;
 
-    // Body is the text after the byte-order mark, which takes Offset bytes.
-    // BigEndian tells how UTF-16 units go back into bytes.
-    TBodyEngine(View Body, size_t Offset, int LeadPage, bool BigEndian = false)
-        : Body(Body), Offset(Offset), LeadPage(LeadPage), BigEndian(BigEndian) {}
+    // Offset is the size of the byte-order mark; BigEndian tells how UTF-16
+    // units go back into bytes.
+    TPass(TLineScanner<Char>& Lines, size_t Offset, int LeadPage, bool BigEndian)
+        : Lines(Lines), Offset(Offset), LeadPage(LeadPage), BigEndian(BigEndian) {}
 
-    std::optional<std::string> ReadValue(std::string_view Section,
-                                         std::string_view Key) const override {
+    std::optional<std::string> ReadValue(std::string_view Section, std::string_view Key) {
         TFound Found = Find(Section, Key);
-        if (!Found.Key)
+        if (!Found.KeyFound)
             return std::nullopt;
-        View Value = CutAtNul(
-            Body.substr(Found.Key->ValueBegin, Found.Key->ValueEnd - Found.Key->ValueBegin));
+        View Value = CutAtNul(View(Found.Value));
         if (Value.size() >= 2 && (Value.front() == '"' || Value.front() == '\'') &&
             Value.back() == Value.front())
             Value = Value.substr(1, Value.size() - 2);
         return Codec::ToAnsi(Value);
     }
 
-    std::vector<std::string> SectionNames() const override {
+    std::vector<std::string> SectionNames() {
         std::vector<std::string> Names;
-        for (size_t Pos = 0; Pos < Body.size();) {
-            TLine<Char> Line = ParseLine(Body, Pos, LeadPage);
+        TLine<Char> Line;
+        while (Lines.SkipToHeader(0) && Lines.Next(Line))
             // A section without a name is never listed.
             if (Line.Kind == TLineKind::Section && !Line.Name.empty())
                 Names.push_back(Codec::ToAnsi(Line.Name));
-            Pos = Line.End;
-        }
         return Names;
     }
 
-    std::vector<std::string> KeyNames(std::string_view Section) const override {
+    std::vector<std::string> KeyNames(std::string_view Section) {
         std::vector<std::string> Names;
         String Wanted = Codec::FromAnsi(TrimAnsi(Section));
         bool Inside = false;
-        for (size_t Pos = 0; Pos < Body.size();) {
-            TLine<Char> Line = ParseLine(Body, Pos, LeadPage);
-            Pos = Line.End;
+        TLine<Char> Line;
+        while ((Inside || Lines.SkipToHeader(0)) && Lines.Next(Line)) {
             if (Line.Kind == TLineKind::Section) {
                 if (Inside)
                     break;
@@ -227,60 +470,57 @@ public:
     }
 
     std::optional<TSplice> WriteValue(std::string_view Section, std::string_view Key,
-                                      std::string_view Value) const override {
+                                      std::string_view Value) {
         TFound Found = Find(Section, Key);
         String NewValue = Codec::FromAnsi(Value);
-        if (Found.Key) {
-            size_t B = Found.Key->ValueBegin;
-            size_t E = Found.Key->ValueEnd;
-            if (Body.substr(B, E - B) == View(NewValue))
+        if (Found.KeyFound) {
+            if (Found.Value == NewValue)
                 return std::nullopt;
-            return MakeSplice(B, E, NewValue);
+            return MakeSplice(Found.ValueBegin, Found.ValueBegin + Found.Value.size(), NewValue);
         }
-        String Eol = LineEnding();
+        String Eol = Lines.FirstLineEnding();
         String KeyLine = Codec::FromAnsi(TrimAnsi(Key));
         KeyLine += Char('=');
         KeyLine += NewValue;
         KeyLine += Eol;
         if (Found.SectionFound) {
             // Right after the section's last line that is neither blank nor a comment.
-            String Text = EndsWithoutEol(Found.InsertAt) ? Eol + KeyLine : KeyLine;
+            String Text = Found.InsertAfterEol ? KeyLine : Eol + KeyLine;
             return MakeSplice(Found.InsertAt, Found.InsertAt, Text);
         }
+        // The whole text has been read.
         String Text;
-        if (!Body.empty() && EndsWithoutEol(Body.size()))
+        if (!Lines.EndsWithEol())
             Text += Eol;
         Text += Char('[');
         Text += Codec::FromAnsi(TrimAnsi(Section));
         Text += Char(']');
         Text += Eol;
         Text += KeyLine;
-        return MakeSplice(Body.size(), Body.size(), Text);
+        return MakeSplice(Lines.Size(), Lines.Size(), Text);
     }
 
-    std::optional<TSplice> DeleteKey(std::string_view Section,
-                                     std::string_view Key) const override {
+    std::optional<TSplice> DeleteKey(std::string_view Section, std::string_view Key) {
         TFound Found = Find(Section, Key);
-        if (!Found.Key)
+        if (!Found.KeyFound)
             return std::nullopt;
-        return MakeSplice(Found.Key->Begin, Found.Key->End, String());
+        return MakeSplice(Found.KeyBegin, Found.KeyEnd, String());
     }
 
-    std::optional<TSplice> DeleteSection(std::string_view Section) const override {
+    std::optional<TSplice> DeleteSection(std::string_view Section) {
         String Wanted = Codec::FromAnsi(TrimAnsi(Section));
         std::optional<size_t> Begin;
-        for (size_t Pos = 0; Pos < Body.size();) {
-            TLine<Char> Line = ParseLine(Body, Pos, LeadPage);
-            if (Line.Kind == TLineKind::Section) {
-                if (Begin)
-                    return MakeSplice(*Begin, Line.Begin, String());
-                if (Same(Line.Name, Wanted))
-                    Begin = Line.Begin;
-            }
-            Pos = Line.End;
+        TLine<Char> Line;
+        while (Lines.SkipToHeader(0) && Lines.Next(Line)) {
+            if (Line.Kind != TLineKind::Section)
+                continue;
+            if (Begin)
+                return MakeSplice(*Begin, Line.Begin, String());
+            if (Same(Line.Name, Wanted))
+                Begin = Line.Begin;
         }
         if (Begin)
-            return MakeSplice(*Begin, Body.size(), String());
+            return MakeSplice(*Begin, Lines.Size(), String());
         return std::nullopt;
     }
 
@@ -288,10 +528,15 @@ private:
     struct TFound {
         bool SectionFound = false;
         size_t InsertAt = 0; // after the section's last content line
-        std::optional<TLine<Char>> Key;
+        bool InsertAfterEol = true;
+        bool KeyFound = false;
+        size_t KeyBegin = 0;
+        size_t KeyEnd = 0;
+        size_t ValueBegin = 0;
+        String Value;
     };
 
-    TFound Find(std::string_view Section, std::string_view Key) const {
+    TFound Find(std::string_view Section, std::string_view Key) {
         TFound Found;
         String WantedSection = Codec::FromAnsi(TrimAnsi(Section));
         String WantedKey = Codec::FromAnsi(TrimAnsi(Key));
@@ -299,20 +544,16 @@ private:
         Char First = 0;
         if (!WantedSection.empty() &&
             static_cast<std::make_unsigned_t<Char>>(WantedSection[0]) < 0x80)
-            First = WantedSection[0] >= 'a' && WantedSection[0] <= 'z'
-                        ? static_cast<Char>(WantedSection[0] - 32)
-                        : WantedSection[0];
-        size_t Pos = NextHeader(0, First);
-        while (Pos < Body.size()) {
-            TLine<Char> Line = ParseLine(Body, Pos, LeadPage);
-            Pos = Found.SectionFound ? Line.End : NextHeader(Line.End, First);
+            First = FoldAscii(WantedSection[0]);
+        TLine<Char> Line;
+        while ((Found.SectionFound || Lines.SkipToHeader(First)) && Lines.Next(Line)) {
             if (Line.Kind == TLineKind::Section) {
                 if (Found.SectionFound)
                     break;
                 if (Same(Line.Name, WantedSection)) {
                     Found.SectionFound = true;
                     Found.InsertAt = Line.End;
-                    Pos = Line.End;
+                    Found.InsertAfterEol = Line.HasEol;
                 }
                 continue;
             }
@@ -320,69 +561,17 @@ private:
                 Line.Kind == TLineKind::Comment)
                 continue;
             Found.InsertAt = Line.End;
+            Found.InsertAfterEol = Line.HasEol;
             if (Line.Kind == TLineKind::Key && Same(Line.Name, WantedKey)) {
-                Found.Key = Line;
+                Found.KeyFound = true;
+                Found.KeyBegin = Line.Begin;
+                Found.KeyEnd = Line.End;
+                Found.ValueBegin = Line.ValueBegin;
+                Found.Value = String(Line.Value);
                 break;
             }
         }
         return Found;
-    }
-
-    // The start of the next line at or after From (itself a line start) whose
-    // first character other than blanks is '['; the body's size when none.
-    // With First (an upper-case ASCII letter or other ASCII character), only
-    // headers whose name starts with it, in either case, are wanted.
-    size_t NextHeader(size_t From, Char First = 0) const {
-        size_t Hit = From;
-        for (;; ++Hit) {
-            if (Hit >= Body.size())
-                return Body.size();
-            if constexpr (sizeof(Char) == 1) {
-                const void* Found = std::memchr(Body.data() + Hit, '[', Body.size() - Hit);
-                if (!Found)
-                    return Body.size();
-                Hit = static_cast<size_t>(static_cast<const char*>(Found) - Body.data());
-            } else {
-                while (Hit < Body.size() && Body[Hit] != '[')
-                    ++Hit;
-                if (Hit == Body.size())
-                    return Hit;
-            }
-            size_t Start = Hit;
-            while (Start > From && IsBlank(Body[Start - 1]))
-                --Start;
-            if (Start != From && Body[Start - 1] != '\n' && Body[Start - 1] != '\r')
-                continue;
-            if (First) {
-                size_t Name = Hit + 1;
-                while (Name < Body.size() && IsBlank(Body[Name]))
-                    ++Name;
-                Char C = Name < Body.size() ? Body[Name] : Char(0);
-                if (C >= 'a' && C <= 'z')
-                    C = static_cast<Char>(C - 32);
-                if (C != First)
-                    continue;
-            }
-            return Start;
-        }
-    }
-
-    bool EndsWithoutEol(size_t Pos) const {
-        return Pos > 0 && Body[Pos - 1] != '\n' && Body[Pos - 1] != '\r';
-    }
-
-    // The file's own line ending: its first one; CRLF when it has none.
-    String LineEnding() const {
-        for (size_t I = 0; I < Body.size(); ++I) {
-            if (Body[I] == '\n')
-                return String(1, Char('\n'));
-            if (Body[I] == '\r') {
-                if (I + 1 < Body.size() && Body[I + 1] == '\n')
-                    return String{Char('\r'), Char('\n')};
-                return String(1, Char('\r'));
-            }
-        }
-        return String{Char('\r'), Char('\n')};
     }
 
     TSplice MakeSplice(size_t Begin, size_t End, const String& Text) const {
@@ -405,76 +594,103 @@ private:
 
     bool Same(View A, View B) const { return SameName(A, B, LeadPage); }
 
-    View Body;
+    TLineScanner<Char>& Lines;
     size_t Offset;
     int LeadPage;
     bool BigEndian;
 };
 
-struct TUnitStorage {
-    std::u16string Units;
-};
-
-// A UTF-16 file: the body after the two-byte mark is decoded into storage of
-// the engine's own, which is built before the engine that views it. A stray
-// last byte is no unit.
-class TUtf16Engine : private TUnitStorage, public TBodyEngine<TUtf16Codec> {
-public:
-    TUtf16Engine(std::string_view FileBytes, bool BigEndian)
-        : TUnitStorage{Decode(FileBytes, BigEndian)}, TBodyEngine(Units, 2, 0, BigEndian) {}
-
-private:
-    static std::u16string Decode(std::string_view FileBytes, bool BigEndian) {
-        std::u16string Decoded((FileBytes.size() - 2) / 2, u'\0');
-        for (size_t I = 0; I < Decoded.size(); ++I) {
-            unsigned char First = static_cast<unsigned char>(FileBytes[2 + 2 * I]);
-            unsigned char Second = static_cast<unsigned char>(FileBytes[3 + 2 * I]);
-            Decoded[I] =
-                static_cast<char16_t>(BigEndian ? First << 8 | Second : Second << 8 | First);
-        }
-        return Decoded;
+// Tells the encoding from the byte-order mark and runs Operation (called with
+// a TPass of the file's codec) over the text after it.
+template <typename Operation> auto WithText(TByteSource& Source, Operation&& Run) {
+    char Head[3];
+    size_t N = 0;
+    while (N < sizeof Head) {
+        size_t Got = Source.Read(Head + N, sizeof Head - N);
+        if (Got == 0)
+            break;
+        N += Got;
     }
-};
+    std::string_view Start(Head, N);
+    if (Start.starts_with("\xFF\xFE") || Start.starts_with("\xFE\xFF")) {
+        bool BigEndian = Start[0] == '\xFE';
+        TUnitReader<char16_t> Units(Source, Start.substr(2), BigEndian);
+        TLineScanner<char16_t> Lines(Units, 0);
+        TPass<TUtf16Codec> Pass(Lines, 2, 0, BigEndian);
+        return Run(Pass);
+    }
+    if (Start.starts_with("\xEF\xBB\xBF")) {
+        TUnitReader<char> Units(Source, Start.substr(3), false);
+        TLineScanner<char> Lines(Units, 0);
+        TPass<TUtf8Codec> Pass(Lines, 3, 0, false);
+        return Run(Pass);
+    }
+    int Page = AnsiCodePage();
+    int LeadPage = IsDoubleBytePage(Page) ? Page : 0;
+    TUnitReader<char> Units(Source, Start, false);
+    TLineScanner<char> Lines(Units, LeadPage);
+    TPass<TAnsiCodec> Pass(Lines, 0, LeadPage, false);
+    return Run(Pass);
+}
 
 } // namespace
 
-TProfileText::TProfileText(std::string_view FileBytes) {
-    if (FileBytes.starts_with("\xFF\xFE") || FileBytes.starts_with("\xFE\xFF")) {
-        Engine = std::make_unique<TUtf16Engine>(FileBytes, FileBytes[0] == '\xFE');
-    } else if (FileBytes.starts_with("\xEF\xBB\xBF")) {
-        Engine = std::make_unique<TBodyEngine<TUtf8Codec>>(FileBytes.substr(3), 3, 0);
-    } else {
-        int Page = AnsiCodePage();
-        int LeadPage = IsDoubleBytePage(Page) ? Page : 0;
-        Engine = std::make_unique<TBodyEngine<TAnsiCodec>>(FileBytes, 0, LeadPage);
-    }
+std::optional<std::string> ReadProfileValue(TByteSource& Source, std::string_view Section,
+                                            std::string_view Key) {
+    return WithText(Source, [&](auto& Pass) { return Pass.ReadValue(Section, Key); });
 }
 
-TProfileText::~TProfileText() = default;
+std::vector<std::string> ReadSectionNames(TByteSource& Source) {
+    return WithText(Source, [&](auto& Pass) { return Pass.SectionNames(); });
+}
+
+std::vector<std::string> ReadKeyNames(TByteSource& Source, std::string_view Section) {
+    return WithText(Source, [&](auto& Pass) { return Pass.KeyNames(Section); });
+}
+
+std::optional<TSplice> EditProfileValue(TByteSource& Source, std::string_view Section,
+                                        std::string_view Key, std::string_view Value) {
+    return WithText(Source, [&](auto& Pass) { return Pass.WriteValue(Section, Key, Value); });
+}
+
+std::optional<TSplice> EditDeleteKey(TByteSource& Source, std::string_view Section,
+                                     std::string_view Key) {
+    return WithText(Source, [&](auto& Pass) { return Pass.DeleteKey(Section, Key); });
+}
+
+std::optional<TSplice> EditDeleteSection(TByteSource& Source, std::string_view Section) {
+    return WithText(Source, [&](auto& Pass) { return Pass.DeleteSection(Section); });
+}
 
 std::optional<std::string> TProfileText::ReadValue(std::string_view Section,
                                                    std::string_view Key) const {
-    return Engine->ReadValue(Section, Key);
+    TMemorySource Source(Bytes);
+    return ReadProfileValue(Source, Section, Key);
 }
 
 std::vector<std::string> TProfileText::SectionNames() const {
-    return Engine->SectionNames();
+    TMemorySource Source(Bytes);
+    return ReadSectionNames(Source);
 }
 
 std::vector<std::string> TProfileText::KeyNames(std::string_view Section) const {
-    return Engine->KeyNames(Section);
+    TMemorySource Source(Bytes);
+    return ReadKeyNames(Source, Section);
 }
 
 std::optional<TSplice> TProfileText::WriteValue(std::string_view Section, std::string_view Key,
                                                 std::string_view Value) const {
-    return Engine->WriteValue(Section, Key, Value);
+    TMemorySource Source(Bytes);
+    return EditProfileValue(Source, Section, Key, Value);
 }
 
 std::optional<TSplice> TProfileText::DeleteKey(std::string_view Section,
                                                std::string_view Key) const {
-    return Engine->DeleteKey(Section, Key);
+    TMemorySource Source(Bytes);
+    return EditDeleteKey(Source, Section, Key);
 }
 
 std::optional<TSplice> TProfileText::DeleteSection(std::string_view Section) const {
-    return Engine->DeleteSection(Section);
+    TMemorySource Source(Bytes);
+    return EditDeleteSection(Source, Section);
 }

@@ -12,10 +12,15 @@
 // comment; CRLF, LF and a lone CR each end a line; lines before the first
 // section belong to none; the first section and the first key of a name win.
 //
-// TProfileText only views the bytes it is given: they must outlive it.
+// Each function reads the file once from its Source, from the first byte on,
+// through a buffer of the thread's own that is reused from call to call, and
+// stops as soon as its answer is known; memory stays that of the buffer, or
+// of the longest line read. A source that fails ends the text where it
+// failed: the caller asks the source whether it did.
 #pragma once
 
-#include <memory>
+#include "ByteSource.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,31 +31,41 @@ struct TSplice {
     size_t Begin = 0;
     size_t End = 0;
     std::string Bytes;
+    bool operator==(const TSplice&) const = default;
 };
 
+// The value of the first matching key, a matching pair of surrounding quotes
+// removed; nothing when the section or the key is absent.
+std::optional<std::string> ReadProfileValue(TByteSource& Source, std::string_view Section,
+                                            std::string_view Key);
+// Every section's name, in file order; a section without a name is left out.
+std::vector<std::string> ReadSectionNames(TByteSource& Source);
+// The key names of the first matching section, in file order.
+std::vector<std::string> ReadKeyNames(TByteSource& Source, std::string_view Section);
+
+// The edits return nothing when the file would stay as it is. A new key goes
+// after the section's last line that is neither blank nor a comment, a new
+// section at the end of the file, each in the file's first line ending (CRLF
+// when it has none).
+std::optional<TSplice> EditProfileValue(TByteSource& Source, std::string_view Section,
+                                        std::string_view Key, std::string_view Value);
+std::optional<TSplice> EditDeleteKey(TByteSource& Source, std::string_view Section,
+                                     std::string_view Key);
+std::optional<TSplice> EditDeleteSection(TByteSource& Source, std::string_view Section);
+
+// The same over bytes in memory, which must outlive the object.
 class TProfileText {
 public:
-    explicit TProfileText(std::string_view FileBytes);
-    ~TProfileText();
-    TProfileText(const TProfileText&) = delete;
-    TProfileText& operator=(const TProfileText&) = delete;
+    explicit TProfileText(std::string_view FileBytes) : Bytes(FileBytes) {}
 
-    // The value of the first matching key, a matching pair of surrounding
-    // quotes removed; nothing when the section or the key is absent.
     std::optional<std::string> ReadValue(std::string_view Section, std::string_view Key) const;
-    // Every section's name, in file order; a section without a name is left out.
     std::vector<std::string> SectionNames() const;
-    // The key names of the first matching section, in file order.
     std::vector<std::string> KeyNames(std::string_view Section) const;
-
-    // The edits return nothing when the file would stay as it is.
     std::optional<TSplice> WriteValue(std::string_view Section, std::string_view Key,
                                       std::string_view Value) const;
     std::optional<TSplice> DeleteKey(std::string_view Section, std::string_view Key) const;
     std::optional<TSplice> DeleteSection(std::string_view Section) const;
 
-    class TEngine;
-
 private:
-    std::unique_ptr<TEngine> Engine;
+    std::string_view Bytes;
 };

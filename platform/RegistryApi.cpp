@@ -49,13 +49,19 @@ std::vector<std::u16string> SubKeyPath(LPCSTR SubKey) {
     return SplitRegistryPath(AnsiToUtf16(SubKey ? SubKey : ""));
 }
 
+std::optional<TRegistryFile> LoadInView(const std::string& File,
+                                        std::vector<std::u16string>& Path) {
+    std::optional<TRegistryFile> Registry = TRegistryFile::Load(File);
+    if (Registry && Registry->Is64Bit())
+        ApplyView(Path);
+    return Registry;
+}
+
 std::optional<std::vector<TRegValueText>> FindMachineKey(const std::string& File,
                                                          std::vector<std::u16string> Path) {
-    std::optional<TRegistryFile> Registry = TRegistryFile::Load(File);
+    std::optional<TRegistryFile> Registry = LoadInView(File, Path);
     if (!Registry)
         return std::nullopt;
-    if (Registry->Is64Bit())
-        ApplyView(Path);
     return Registry->FindKey(std::move(Path));
 }
 
@@ -70,7 +76,9 @@ std::string MachineRegistryPath(const std::string& Prefix) {
 }
 
 bool MachineKeyExists(const std::string& Prefix, LPCSTR SubKey) {
-    return FindMachineKey(MachineRegistryPath(Prefix), SubKeyPath(SubKey)).has_value();
+    std::vector<std::u16string> Path = SubKeyPath(SubKey);
+    std::optional<TRegistryFile> Registry = LoadInView(MachineRegistryPath(Prefix), Path);
+    return Registry && Registry->HasKey(std::move(Path));
 }
 
 LONG RegOpenKeyExA(HKEY Key, LPCSTR SubKey, DWORD, REGSAM Desired, PHKEY Result) {

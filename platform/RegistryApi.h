@@ -36,8 +36,9 @@ std::string MachineRegistryPath();
 std::string MachineRegistryPath(const std::string& Prefix);
 
 // True when Prefix's registry file holds SubKey under HKEY_LOCAL_MACHINE, in
-// the same view as RegOpenKeyExA. Used to look at prefixes other than the one
-// in use; never fails.
+// the same view as RegOpenKeyExA, reading the file only up to the key (see
+// TRegistryFile::HasKey). Used to look at prefixes other than the one in use;
+// never fails.
 bool MachineKeyExists(const std::string& Prefix, LPCSTR SubKey);
 
 // Opens SubKey (a path of '\'-separated names) under HKEY_LOCAL_MACHINE or an

@@ -3,6 +3,7 @@
 #include "CodePage.h"
 #include "FileReplace.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -142,29 +143,135 @@ std::u16string BytesToUtf16(std::string_view Bytes) {
     return Out;
 }
 
-// The lines of the text, one at a time, without their endings.
+struct THeaderPattern;
+bool MayPrefix(std::string_view Line, const THeaderPattern& Pattern);
+size_t PatternSize(const THeaderPattern& Pattern);
+
+// The lines of a registry file read through the thread's buffer, one at a
+// time, without their endings ('\n', and a '\r' before it). A line's view
+// holds until the next call.
 class TLineReader {
 public:
-    explicit TLineReader(std::string_view Text) : Text(Text) {}
-    bool Next(std::string_view& Line, size_t& Start) {
-        if (Pos >= Text.size())
-            return false;
-        Start = Pos;
-        size_t End = Text.find('\n', Pos);
-        if (End == std::string_view::npos)
-            End = Text.size();
-        Line = Text.substr(Pos, End - Pos);
-        if (!Line.empty() && Line.back() == '\r')
-            Line.remove_suffix(1);
-        Pos = End + 1;
-        return true;
+    static constexpr size_t ChunkBytes = StreamChunkBytes;
+
+    explicit TLineReader(TByteSource& Source)
+        : Source(Source), Buffer(SharedBuffer<char, 3>(ChunkBytes)) {}
+    ~TLineReader() { ReleaseLarger(Buffer, ChunkBytes); }
+    TLineReader(const TLineReader&) = delete;
+    TLineReader& operator=(const TLineReader&) = delete;
+
+    bool Next(std::string_view& Line) {
+        size_t Looked = 0;
+        for (;;) {
+            if (Pos == Filled && !Fill())
+                return false;
+            const void* Hit =
+                std::memchr(Buffer.data() + Pos + Looked, '\n', Filled - Pos - Looked);
+            if (!Hit && !AtEnd) {
+                Looked = Filled - Pos;
+                Fill();
+                continue;
+            }
+            size_t End =
+                Hit ? static_cast<size_t>(static_cast<const char*>(Hit) - Buffer.data()) : Filled;
+            Line = std::string_view(Buffer.data() + Pos, End - Pos);
+            if (!Line.empty() && Line.back() == '\r')
+                Line.remove_suffix(1);
+            Pos = Hit ? End + 1 : End;
+            return true;
+        }
     }
-    size_t Position() const { return Pos; }
-    void Seek(size_t NewPos) { Pos = NewPos; }
+
+    // Moves to the next line whose first character other than blanks is '['
+    // and, with a Pattern, that may name the wanted path or a key above it;
+    // false when there is none. The lines passed over are never held.
+    bool SkipToHeader(const THeaderPattern* Pattern) {
+        size_t Looked = 0;
+        for (;;) {
+            if (Pos == Filled && !Fill())
+                return false;
+            const void* Found =
+                std::memchr(Buffer.data() + Pos + Looked, '[', Filled - Pos - Looked);
+            if (!Found) {
+                if (AtEnd) {
+                    Pos = Filled;
+                    return false;
+                }
+                DropPassedOver();
+                Looked = Filled - Pos;
+                Fill();
+                continue;
+            }
+            size_t Hit = static_cast<size_t>(static_cast<const char*>(Found) - Buffer.data());
+            size_t Start = Hit;
+            while (Start > Pos && IsBlank(Buffer[Start - 1]))
+                --Start;
+            if (Start == Pos ? MidLine : Buffer[Start - 1] != '\n') {
+                Looked = Hit + 1 - Pos;
+                continue;
+            }
+            if (Pattern && Filled - Hit < PatternSize(*Pattern) + 2 && !AtEnd) {
+                // The name goes on beyond the buffer: read on, and look again.
+                Pos = Start;
+                MidLine = false;
+                Looked = 0;
+                Fill();
+                continue;
+            }
+            if (Pattern &&
+                !MayPrefix(std::string_view(Buffer.data() + Hit, Filled - Hit), *Pattern)) {
+                Looked = Hit + 1 - Pos;
+                continue;
+            }
+            Pos = Start;
+            MidLine = false;
+            return true;
+        }
+    }
 
 private:
-    std::string_view Text;
+    // Lets go of the lines that end in the buffer, and of the line that goes
+    // on beyond it once it holds more than blanks: it holds no '[' so far.
+    void DropPassedOver() {
+        size_t LineStart = Filled;
+        while (LineStart > Pos && Buffer[LineStart - 1] != '\n')
+            --LineStart;
+        if (LineStart > Pos) {
+            Pos = LineStart;
+            MidLine = false;
+        }
+        if (!std::all_of(Buffer.begin() + static_cast<std::ptrdiff_t>(Pos),
+                         Buffer.begin() + static_cast<std::ptrdiff_t>(Filled), IsBlank)) {
+            Pos = Filled;
+            MidLine = true;
+        }
+    }
+
+    bool Fill() {
+        if (AtEnd)
+            return false;
+        if (Pos > 0) {
+            std::memmove(Buffer.data(), Buffer.data() + Pos, Filled - Pos);
+            Filled -= Pos;
+            Pos = 0;
+        }
+        if (Filled == Buffer.size())
+            Buffer.resize(Buffer.size() * 2);
+        size_t N = Source.Read(Buffer.data() + Filled, Buffer.size() - Filled);
+        if (N == 0) {
+            AtEnd = true;
+            return false;
+        }
+        Filled += N;
+        return true;
+    }
+
+    TByteSource& Source;
+    std::vector<char>& Buffer;
     size_t Pos = 0;
+    size_t Filled = 0;
+    bool AtEnd = false;
+    bool MidLine = false; // Pos is inside a line that is no header
 };
 
 std::string_view SkipBlanks(std::string_view Line) {
@@ -232,8 +339,7 @@ bool ParseValueLine(std::string_view Line, TLineReader& Reader, TRegValueText& V
     while (Hex && !Value.Data.empty() && Value.Data.back() == '\\') {
         Value.Data.pop_back();
         std::string_view Next;
-        size_t Start;
-        if (!Reader.Next(Next, Start))
+        if (!Reader.Next(Next))
             break;
         Value.Data += SkipBlanks(Next);
     }
@@ -365,24 +471,8 @@ bool MayPrefix(std::string_view Line, const THeaderPattern& Pattern) {
     return C == ']' && Pattern.Upper[K] == '\\';
 }
 
-// The start of the next line at or after From (a line start) whose first
-// character other than blanks is '['; the text's size when none.
-// With a Pattern, headers that cannot name the wanted path are passed over.
-size_t NextHeaderLine(std::string_view Text, size_t From,
-                      const std::optional<THeaderPattern>& Pattern) {
-    for (size_t Hit = From; Hit < Text.size(); ++Hit) {
-        Hit = Text.find('[', Hit);
-        if (Hit == std::string_view::npos)
-            break;
-        size_t Start = Hit;
-        while (Start > From && IsBlank(Text[Start - 1]))
-            --Start;
-        if (Start != From && Text[Start - 1] != '\n')
-            continue;
-        if (!Pattern || MayPrefix(Text.substr(Hit), *Pattern))
-            return Start;
-    }
-    return Text.size();
+size_t PatternSize(const THeaderPattern& Pattern) {
+    return Pattern.Upper.size();
 }
 
 std::optional<std::vector<std::u16string>> LinkTarget(const TRegValueText& Value) {
@@ -397,6 +487,92 @@ std::optional<std::vector<std::u16string>> LinkTarget(const TRegValueText& Value
     Parts.erase(Parts.begin(), Parts.begin() + 2);
     return Parts;
 }
+
+// One pass of a key search over the file: the values of the blocks that
+// name the path, and the link nearest the root among the blocks above it.
+struct TKeySearch {
+    explicit TKeySearch(const std::vector<std::u16string>& Path) : Path(Path) {}
+
+    const std::vector<std::u16string>& Path;
+    std::optional<std::vector<TRegValueText>> Found;
+    std::optional<std::vector<std::u16string>> Redirect;
+    size_t RedirectLength = 0;
+    // The block being read: of a header that prefixes Path, and names Path itself.
+    bool Inside = false;
+    bool Exact = false;
+    bool IsLink = false;
+    size_t HeaderLength = 0;
+    std::vector<TRegValueText> Values;
+
+    void EndBlock() {
+        if (!Inside)
+            return;
+        if (IsLink) {
+            for (auto It = Values.rbegin(); It != Values.rend(); ++It) {
+                if (SameTextUtf16(It->Name, u"SymbolicLinkValue")) {
+                    std::optional<std::vector<std::u16string>> Target = LinkTarget(*It);
+                    if (Target && (!Redirect || HeaderLength < RedirectLength)) {
+                        Redirect = Target;
+                        RedirectLength = HeaderLength;
+                    }
+                    break;
+                }
+            }
+        }
+        if (Exact) {
+            if (!Found)
+                Found.emplace();
+            for (TRegValueText& Value : Values)
+                Found->push_back(std::move(Value));
+        }
+        Inside = Exact = IsLink = false;
+        Values.clear();
+    }
+
+    // Reads the file's key blocks; with StopAtKey, only up to the end of the
+    // first block that names Path itself.
+    void Run(TLineReader& Reader, bool StopAtKey) {
+        std::u16string Part;
+        std::optional<THeaderPattern> Pattern = PlainHeaderPattern(Path);
+        std::string_view Line;
+        Reader.Next(Line); // the file's first line
+        for (;;) {
+            // Outside the keys on the path only headers matter.
+            if (!Inside && !Reader.SkipToHeader(Pattern ? &*Pattern : nullptr))
+                break;
+            if (!Reader.Next(Line))
+                break;
+            Line = SkipBlanks(Line);
+            if (Line.empty())
+                continue;
+            if (Line[0] == '[') {
+                bool WasExact = Exact;
+                EndBlock();
+                if (StopAtKey && WasExact)
+                    return;
+                if (Pattern && !MayPrefix(Line, *Pattern))
+                    continue;
+                THeaderMatch Match = MatchHeader(Line, Path, Part);
+                if (Match.IsPrefix) {
+                    Inside = true;
+                    Exact = Match.Length == Path.size();
+                    HeaderLength = Match.Length;
+                }
+                continue;
+            }
+            if (!Inside)
+                continue;
+            if (Line.starts_with("#link")) {
+                IsLink = true;
+            } else if (Line[0] == '"' || Line[0] == '@') {
+                TRegValueText Value;
+                if (ParseValueLine(Line, Reader, Value))
+                    Values.push_back(std::move(Value));
+            }
+        }
+        EndBlock();
+    }
+};
 
 } // namespace
 
@@ -443,115 +619,70 @@ std::optional<TRegValueData> DecodeRegValue(const TRegValueText& Value) {
     return Data;
 }
 
-TRegistryFile::TRegistryFile(TFileBytes Content)
-    : Bytes(std::make_shared<const TFileBytes>(std::move(Content))), Text(Bytes->View()) {}
-
 std::optional<TRegistryFile> TRegistryFile::Load(const std::string& Path) {
-    std::optional<TFileBytes> Content = ReadWholeFile(Path);
-    if (!Content)
+    auto File = std::make_shared<TDescriptor>(OpenRegularFile(Path));
+    if (File->Get() < 0)
         return std::nullopt;
-    return FromBytes(std::move(*Content));
+    TRegistryFile Registry;
+    Registry.File = std::move(File);
+    return Registry.ReadPreamble();
 }
 
 std::optional<TRegistryFile> TRegistryFile::FromText(std::string_view Content) {
-    return FromBytes(TFileBytes(Content));
+    TRegistryFile Registry;
+    Registry.Text = std::make_shared<const std::string>(Content);
+    return Registry.ReadPreamble();
 }
 
-std::optional<TRegistryFile> TRegistryFile::FromBytes(TFileBytes Content) {
-    TRegistryFile File(std::move(Content));
-    TLineReader Reader(File.Text);
+std::unique_ptr<TByteSource> TRegistryFile::Open() const {
+    if (File)
+        return std::make_unique<TFileSource>(File->Get());
+    return std::make_unique<TMemorySource>(*Text);
+}
+
+std::optional<TRegistryFile> TRegistryFile::ReadPreamble() {
+    std::unique_ptr<TByteSource> Source = Open();
+    TLineReader Reader(*Source);
     std::string_view Line;
-    size_t Start;
-    if (!Reader.Next(Line, Start) || Line != "WINE REGISTRY Version 2")
+    if (!Reader.Next(Line) || Line != "WINE REGISTRY Version 2")
         return std::nullopt;
-    while (Reader.Next(Line, Start)) {
+    while (Reader.Next(Line)) {
         Line = SkipBlanks(Line);
         if (Line.starts_with('['))
             break;
         if (Line == "#arch=win64")
-            File.Win64 = true;
+            Win64 = true;
     }
-    return File;
+    if (Source->Failed())
+        return std::nullopt;
+    return std::move(*this);
 }
 
 std::optional<std::vector<TRegValueText>>
 TRegistryFile::FindKey(std::vector<std::u16string> Path) const {
-    for (int Hop = 0; Hop <= MaxLinkHops; ++Hop) {
-        std::optional<std::vector<TRegValueText>> Found;
-        std::optional<std::vector<std::u16string>> Redirect;
-        size_t RedirectLength = 0;
+    return Search(std::move(Path), false);
+}
 
-        TLineReader Reader(Text);
-        std::string_view Line;
-        size_t Start;
-        bool Inside = false; // in the block of a header that prefixes Path
-        bool Exact = false;  // ... and names Path itself
-        bool IsLink = false;
-        size_t HeaderLength = 0;
-        std::vector<TRegValueText> Values;
-        auto EndBlock = [&] {
-            if (!Inside)
-                return;
-            if (IsLink) {
-                for (auto It = Values.rbegin(); It != Values.rend(); ++It) {
-                    if (SameTextUtf16(It->Name, u"SymbolicLinkValue")) {
-                        std::optional<std::vector<std::u16string>> Target = LinkTarget(*It);
-                        if (Target && (!Redirect || HeaderLength < RedirectLength)) {
-                            Redirect = Target;
-                            RedirectLength = HeaderLength;
-                        }
-                        break;
-                    }
-                }
-            }
-            if (Exact) {
-                if (!Found)
-                    Found.emplace();
-                for (TRegValueText& Value : Values)
-                    Found->push_back(std::move(Value));
-            }
-            Inside = Exact = IsLink = false;
-            Values.clear();
-        };
-        std::u16string Part;
-        std::optional<THeaderPattern> Pattern = PlainHeaderPattern(Path);
-        Reader.Next(Line, Start); // the header line
-        for (;;) {
-            // Outside the keys on the path only headers matter.
-            if (!Inside)
-                Reader.Seek(NextHeaderLine(Text, Reader.Position(), Pattern));
-            if (!Reader.Next(Line, Start))
-                break;
-            Line = SkipBlanks(Line);
-            if (Line.empty())
-                continue;
-            if (Line[0] == '[') {
-                EndBlock();
-                if (Pattern && !MayPrefix(Line, *Pattern))
-                    continue;
-                THeaderMatch Match = MatchHeader(Line, Path, Part);
-                if (Match.IsPrefix) {
-                    Inside = true;
-                    Exact = Match.Length == Path.size();
-                    HeaderLength = Match.Length;
-                }
-                continue;
-            }
-            if (!Inside)
-                continue;
-            if (Line.starts_with("#link")) {
-                IsLink = true;
-            } else if (Line[0] == '"' || Line[0] == '@') {
-                TRegValueText Value;
-                if (ParseValueLine(Line, Reader, Value))
-                    Values.push_back(std::move(Value));
-            }
+bool TRegistryFile::HasKey(std::vector<std::u16string> Path) const {
+    return Search(std::move(Path), true).has_value();
+}
+
+std::optional<std::vector<TRegValueText>> TRegistryFile::Search(std::vector<std::u16string> Path,
+                                                                bool StopAtKey) const {
+    for (int Hop = 0; Hop <= MaxLinkHops; ++Hop) {
+        TKeySearch Search(Path);
+        std::unique_ptr<TByteSource> Source = Open();
+        {
+            TLineReader Reader(*Source);
+            Search.Run(Reader, StopAtKey);
         }
-        EndBlock();
-        if (!Redirect)
-            return Found;
-        std::vector<std::u16string> Next = std::move(*Redirect);
-        Next.insert(Next.end(), Path.begin() + static_cast<std::ptrdiff_t>(RedirectLength),
+        // A file that cannot be read to its end holds no key that can be trusted.
+        if (Source->Failed())
+            return std::nullopt;
+        if (!Search.Redirect)
+            return Search.Found;
+        std::vector<std::u16string> Next = std::move(*Search.Redirect);
+        Next.insert(Next.end(), Path.begin() + static_cast<std::ptrdiff_t>(Search.RedirectLength),
                     Path.end());
         Path = std::move(Next);
     }

@@ -7,6 +7,7 @@
 // text and decoded when asked for.
 #pragma once
 
+#include "ByteSource.h"
 #include "FileReplace.h"
 #include "WinTypes.h"
 
@@ -45,10 +46,12 @@ std::vector<std::u16string> SplitRegistryPath(std::u16string_view Path);
 // bad escape, a bad hex run).
 std::optional<TRegValueData> DecodeRegValue(const TRegValueText& Value);
 
+// A registry file, read through a small buffer at each lookup, never held whole.
 class TRegistryFile {
 public:
     // Nothing when the file is absent, unreadable, or its first line is not
-    // "WINE REGISTRY Version 2".
+    // "WINE REGISTRY Version 2". The file stays open while the object, or a
+    // copy of it, lives.
     static std::optional<TRegistryFile> Load(const std::string& Path);
     static std::optional<TRegistryFile> FromText(std::string_view Text);
 
@@ -56,14 +59,23 @@ public:
     bool Is64Bit() const { return Win64; }
 
     // The values of the key at Path (components from the root), links
-    // followed; nothing when the key does not exist.
+    // followed; nothing when the key does not exist or the file could not be
+    // read to its end.
     std::optional<std::vector<TRegValueText>> FindKey(std::vector<std::u16string> Path) const;
+    // Whether FindKey would find the key, reading only up to the end of the
+    // first block that names it (or its link's target). A block repeated
+    // further on may add values, but only the rare hand-made file repeats a
+    // key on the path to make it a link after the key itself has appeared.
+    bool HasKey(std::vector<std::u16string> Path) const;
 
 private:
-    explicit TRegistryFile(TFileBytes Content);
-    static std::optional<TRegistryFile> FromBytes(TFileBytes Content);
+    TRegistryFile() = default;
+    std::unique_ptr<TByteSource> Open() const;
+    std::optional<TRegistryFile> ReadPreamble();
+    std::optional<std::vector<TRegValueText>> Search(std::vector<std::u16string> Path,
+                                                     bool StopAtKey) const;
 
-    std::shared_ptr<const TFileBytes> Bytes;
-    std::string_view Text;
+    std::shared_ptr<TDescriptor> File;
+    std::shared_ptr<const std::string> Text;
     bool Win64 = false;
 };

@@ -1,4 +1,5 @@
 #include "FileReplace.h"
+#include "ByteSource.h"
 #include "IniFiles.h"
 #include "ProfileApi.h"
 #include "TestSupport.h"
@@ -227,7 +228,21 @@ TEST(FileReplace, KilledWriterLeavesOldOrNewContent) {
     }
 }
 
-// The whole-file reader and a version read for a change agree on what is at
+// What a version opened for a change reads through its descriptor; nothing
+// unless it was opened.
+std::string ContentOf(const TFileVersion& Version) {
+    if (Version.Descriptor() < 0)
+        return "";
+    TFileSource Source(Version.Descriptor());
+    std::string Bytes;
+    char Chunk[4096];
+    while (size_t N = Source.Read(Chunk, sizeof Chunk))
+        Bytes.append(Chunk, N);
+    EXPECT_FALSE(Source.Failed());
+    return Bytes;
+}
+
+// The whole-file reader and a version opened for a change agree on what is at
 // a path, and neither waits on a FIFO.
 TEST(WholeFile, ReadSaysWhatIsThere) {
     struct TCase {
@@ -264,7 +279,7 @@ TEST(WholeFile, ReadSaysWhatIsThere) {
         EXPECT_EQ(Bytes ? Bytes->View() : "", Case.Bytes);
         TFileVersion Version(Path);
         EXPECT_EQ(Version.GetStatus(), Case.Status);
-        EXPECT_EQ(Version.View(), Case.Bytes);
+        EXPECT_EQ(ContentOf(Version), Case.Bytes);
     }
 }
 

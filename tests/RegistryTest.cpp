@@ -1,4 +1,7 @@
 #include "Registry.h"
+#include "ByteSource.h"
+#include "CodePage.h"
+#include "RegistryFile.h"
 #include "ScopedCodePage.h"
 #include "TestSupport.h"
 
@@ -210,6 +213,62 @@ TEST(Registry, UnparsableLinesAreSkipped) {
     TRegistry Registry;
     ASSERT_TRUE(Registry.OpenKey("Software\\Korvane\\OBRX4", false));
     EXPECT_EQ(Registry.ReadString("ServerPath"), "ok");
+}
+
+// The file is read through a buffer whose first read takes StreamChunkBytes:
+// a header cut there, a long line that goes on past it with a '[', and a hex
+// run continued across it are read as from the whole text.
+TEST(RegistryFile, LinesCutWhereTheBufferEnds) {
+    const size_t Chunk = StreamChunkBytes;
+    const std::string Key = "[Software\\\\Korvane\\\\OBRX4]\n";
+    const std::string Value = "\"ServerPath\"=\"right\"\n";
+    const std::string Start = Win32("");
+    auto Pad = [&](size_t Before, char C) { return std::string(Chunk - Start.size() - Before, C); };
+    const struct {
+        const char* Name;
+        std::string Body;
+    } Cases[] = {
+        {"HeaderAtTheCut", Pad(1, ';') + "\n" + Key + Value},
+        {"NameAcrossTheCut", Pad(10, ';') + "\n" + Key + Value},
+        {"LongLineGoesOnWithABracket",
+         Pad(0, 'y') + Key + "\"ServerPath\"=\"wrong\"\n" + "\n" + Key + Value},
+        {"HexRunAcrossTheCut", Key + "\"Pad\"=\"" + Pad(Key.size() + 30, 'p') +
+                                   "\"\n\"ServerPath\"=hex(1):72,00,\\\n" +
+                                   "  69,00,67,00,68,00,74,00,00,00\n"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        std::optional<TRegistryFile> File = TRegistryFile::FromText(Start + Case.Body);
+        ASSERT_TRUE(File);
+        std::optional<std::vector<TRegValueText>> Values =
+            File->FindKey({u"Software", u"Korvane", u"OBRX4"});
+        ASSERT_TRUE(Values);
+        // The first value of the name: a line that is no header adds none.
+        auto Found = std::find_if(Values->begin(), Values->end(),
+                                  [](const TRegValueText& V) { return V.Name == u"ServerPath"; });
+        ASSERT_NE(Found, Values->end());
+        std::optional<TRegValueData> Data = DecodeRegValue(*Found);
+        ASSERT_TRUE(Data);
+        std::u16string Text = Data->Text;
+        if (!Text.empty() && Text.back() == u'\0')
+            Text.pop_back();
+        EXPECT_EQ(Text, u"right");
+        EXPECT_TRUE(File->HasKey({u"Software", u"Korvane", u"OBRX4"}));
+    }
+}
+
+// Looking for the key's presence stops at the end of its first block: a later
+// repeat of a key above it that makes that key a link is not seen, where
+// reading the values follows the link.
+TEST(RegistryFile, PresenceIsKnownAtTheKeysFirstBlock) {
+    std::optional<TRegistryFile> File = TRegistryFile::FromText(
+        Win32("[Software\\\\Korvane\\\\OBRX4]\n\"ServerPath\"=\"x\"\n\n"
+              "[Software\\\\Korvane]\n#link\n\"SymbolicLinkValue\"=hex(6):" +
+              Utf16Hex("\\Registry\\Machine\\Software\\Elsewhere") + "\n"));
+    ASSERT_TRUE(File);
+    EXPECT_TRUE(File->HasKey({u"Software", u"Korvane", u"OBRX4"}));
+    EXPECT_FALSE(File->FindKey({u"Software", u"Korvane", u"OBRX4"}));
+    EXPECT_FALSE(File->HasKey({u"Software", u"Absent"}));
 }
 
 } // namespace

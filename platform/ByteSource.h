@@ -1,0 +1,71 @@
+// Where a file's bytes come from when they are read once, in order, through
+// a small buffer instead of being held whole.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+class TByteSource {
+public:
+    virtual ~TByteSource() = default;
+    // Up to Room bytes into Into; 0 at the end, and from then on. A read
+    // error counts as the end and sets Failed.
+    size_t Read(char* Into, size_t Room);
+    bool Failed() const { return ReadFailed; }
+
+protected:
+    // As Read; -1 on an error.
+    virtual ssize_t ReadSome(char* Into, size_t Room) = 0;
+
+private:
+    bool ReadFailed = false;
+    bool AtEnd = false;
+};
+
+// Bytes held in memory; they must outlive the source.
+class TMemorySource : public TByteSource {
+public:
+    explicit TMemorySource(std::string_view Bytes) : Rest(Bytes) {}
+
+protected:
+    ssize_t ReadSome(char* Into, size_t Room) override;
+
+private:
+    std::string_view Rest;
+};
+
+// An open file from Offset on, read with pread: the descriptor's own offset
+// stays as it is. The descriptor stays the caller's.
+class TFileSource : public TByteSource {
+public:
+    explicit TFileSource(int Fd, off_t Offset = 0) : Fd(Fd), Offset(Offset) {}
+
+protected:
+    ssize_t ReadSome(char* Into, size_t Room) override;
+
+private:
+    int Fd;
+    off_t Offset;
+};
+
+// The buffer that the reads of this thread share, one for each Tag: it keeps
+// its pages from one read to the next, since touching fresh memory costs more
+// than reading the file. At least Size elements; a Release brings a buffer
+// that a long line made larger back to Size.
+template <typename Unit, int Tag = 0> std::vector<Unit>& SharedBuffer(size_t Size) {
+    thread_local std::vector<Unit> Buffer;
+    if (Buffer.size() < Size)
+        Buffer.resize(Size);
+    return Buffer;
+}
+template <typename Unit> void ReleaseLarger(std::vector<Unit>& Buffer, size_t Size) {
+    if (Buffer.size() > Size) {
+        Buffer.resize(Size);
+        Buffer.shrink_to_fit();
+    }
+}
+
+// Bytes the reads take at a time.
+constexpr size_t StreamChunkBytes = 256 << 10;
