@@ -2,6 +2,7 @@
 // a small buffer instead of being held whole.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 #include <sys/types.h>
@@ -65,6 +66,22 @@ template <typename Unit> void ReleaseLarger(std::vector<Unit>& Buffer, size_t Si
         Buffer.resize(Size);
         Buffer.shrink_to_fit();
     }
+}
+
+// Makes room at the end of a buffer that holds Filled units, of which those
+// before Pos are handed out: moves the rest to the front, and doubles the
+// buffer when one line fills it. Returns how many units went; Pos becomes 0.
+template <typename Unit> size_t MakeRoom(std::vector<Unit>& Buffer, size_t& Pos, size_t& Filled) {
+    size_t Dropped = Pos;
+    if (Pos > 0) {
+        std::copy(Buffer.begin() + static_cast<std::ptrdiff_t>(Pos),
+                  Buffer.begin() + static_cast<std::ptrdiff_t>(Filled), Buffer.begin());
+        Filled -= Pos;
+        Pos = 0;
+    }
+    if (Filled == Buffer.size())
+        Buffer.resize(Buffer.size() * 2);
+    return Dropped;
 }
 
 // Bytes the reads take at a time.

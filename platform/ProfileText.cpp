@@ -319,15 +319,7 @@ private:
     bool Fill() {
         if (AtEnd)
             return false;
-        if (Pos > 0) {
-            std::copy(Buffer.begin() + static_cast<std::ptrdiff_t>(Pos),
-                      Buffer.begin() + static_cast<std::ptrdiff_t>(Filled), Buffer.begin());
-            Base += Pos;
-            Filled -= Pos;
-            Pos = 0;
-        }
-        if (Filled == Buffer.size())
-            Buffer.resize(Buffer.size() * 2);
+        Base += MakeRoom(Buffer, Pos, Filled);
         size_t N = Reader.Read(Buffer.data() + Filled, Buffer.size() - Filled);
         if (N == 0) {
             AtEnd = true;

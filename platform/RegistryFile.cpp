@@ -250,13 +250,7 @@ private:
     bool Fill() {
         if (AtEnd)
             return false;
-        if (Pos > 0) {
-            std::memmove(Buffer.data(), Buffer.data() + Pos, Filled - Pos);
-            Filled -= Pos;
-            Pos = 0;
-        }
-        if (Filled == Buffer.size())
-            Buffer.resize(Buffer.size() * 2);
+        MakeRoom(Buffer, Pos, Filled);
         size_t N = Source.Read(Buffer.data() + Filled, Buffer.size() - Filled);
         if (N == 0) {
             AtEnd = true;
