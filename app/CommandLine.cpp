@@ -1,11 +1,11 @@
-#include "CommandLine.h"
+#include "app/CommandLine.h"
 
-#include "CodePage.h"
-#include "HostProduct.h"
-#include "PrefixChoice.h"
-#include "SysUtils.h"
-#include "WinePrefix.h"
-#include "WineServer.h"
+#include "app/PrefixChoice.h"
+#include "host/HostProduct.h"
+#include "platform/system/SysUtils.h"
+#include "platform/text/CodePage.h"
+#include "platform/wine/WinePrefix.h"
+#include "platform/wine/WineServer.h"
 
 #include <cstdio>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "PrefixChoice.h"
+#include "app/PrefixChoice.h"
 
-#include "HostProduct.h"
-#include "WinePrefix.h"
+#include "host/HostProduct.h"
+#include "platform/wine/WinePrefix.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // prefix that holds it.
 #pragma once
 
-#include "LauncherPrefixes.h"
+#include "platform/wine/LauncherPrefixes.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
-#include "PrefixChooser.h"
+#include "app/PrefixChooser.h"
 
-#include "Forms.h"
-#include "MessageBoxes.h"
+#include "platform/desktop/Forms.h"
+#include "platform/desktop/MessageBoxes.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

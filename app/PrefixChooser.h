@@ -2,7 +2,7 @@
 // in several.
 #pragma once
 
-#include "LauncherPrefixes.h"
+#include "platform/wine/LauncherPrefixes.h"
 
 #include <optional>
 #include <string>

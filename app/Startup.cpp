@@ -1,13 +1,13 @@
-#include "Startup.h"
+#include "app/Startup.h"
 
-#include "Dialogs.h"
-#include "Forms.h"
-#include "HostProduct.h"
-#include "PrefixChoice.h"
-#include "PrefixChooser.h"
-#include "Unit1.h"
-#include "WinePrefix.h"
-#include "WineServer.h"
+#include "app/PrefixChoice.h"
+#include "app/PrefixChooser.h"
+#include "host/HostProduct.h"
+#include "platform/desktop/Dialogs.h"
+#include "platform/desktop/Forms.h"
+#include "platform/wine/WinePrefix.h"
+#include "platform/wine/WineServer.h"
+#include "ui/Unit1.h"
 
 #include <cstdio>
 

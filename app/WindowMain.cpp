@@ -1,6 +1,6 @@
 // The window program, started by flprotocol when it is given no arguments.
-#include "Startup.h"
-#include "TopLevel.h"
+#include "app/Startup.h"
+#include "platform/desktop/TopLevel.h"
 
 int main() {
     int ExitCode = 0;

@@ -1,7 +1,7 @@
 // flprotocol: with arguments the command line, which needs neither a display
 // nor the GUI libraries; without, the window program, which is kept in a
 // program of its own so that the command line never loads them.
-#include "CommandLine.h"
+#include "app/CommandLine.h"
 
 #include <cerrno>
 #include <climits>

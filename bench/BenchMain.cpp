@@ -1,9 +1,9 @@
 // Times the file and registry operations against plain work on the same
 // files, side by side in one run (repetitions interleaved at random), and
 // prints the ratios of the medians with the heap each operation takes.
-#include "Generate.h"
-#include "HeapTracker.h"
-#include "Operations.h"
+#include "bench/Generate.h"
+#include "bench/HeapTracker.h"
+#include "bench/Operations.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "Generate.h"
+#include "bench/Generate.h"
 
 #include <cstdio>
 

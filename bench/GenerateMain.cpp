@@ -1,6 +1,6 @@
 // Writes the generated inputs for the whole-process runs:
 //   generate_bench_files host SIZE FILE | systemreg SIZE FILE [nohost]
-#include "Generate.h"
+#include "bench/Generate.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "HeapTracker.h"
+#include "bench/HeapTracker.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 // The operations that the benchmarks time, and the plain work each is set
 // against.
-#include "Operations.h"
+#include "bench/Operations.h"
 
-#include "IniFiles.h"
-#include "Registry.h"
+#include "platform/profile/IniFiles.h"
+#include "platform/registry/Registry.h"
 
 #include <cstdlib>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
-#include "HostProduct.h"
+#include "host/HostProduct.h"
 
-#include "IniFiles.h"
-#include "Registry.h"
+#include "platform/profile/IniFiles.h"
+#include "platform/registry/Registry.h"
 
 std::string HostServerPath;
 

@@ -1,4 +1,4 @@
-#include "BoxScript.h"
+#include "tests/BoxScript.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 // Every byte and every character of each supported code page, converted by
 // the platform's converters and checked against glibc's iconv tables.
-#include "CodePage.h"
+#include "platform/text/CodePage.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>

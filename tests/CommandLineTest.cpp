@@ -1,6 +1,6 @@
 // The command line, run as a whole process without a display: its outcomes,
 // exit codes and JSON output.
-#include "TestSupport.h"
+#include "tests/TestSupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

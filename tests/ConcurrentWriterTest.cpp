@@ -1,9 +1,9 @@
 // Another program changes the file while it is being edited: its update must
 // never be replaced by an edit of the older content.
-#include "FileReplace.h"
-#include "IniFiles.h"
-#include "ProfileApi.h"
-#include "TestSupport.h"
+#include "platform/files/FileReplace.h"
+#include "platform/profile/IniFiles.h"
+#include "platform/profile/ProfileApi.h"
+#include "tests/TestSupport.h"
 
 #include <atomic>
 #include <csignal>

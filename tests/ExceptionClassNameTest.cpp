@@ -1,5 +1,5 @@
-#include "Registry.h"
-#include "SysUtils.h"
+#include "platform/registry/Registry.h"
+#include "platform/system/SysUtils.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

@@ -1,8 +1,8 @@
-#include "FileReplace.h"
-#include "ByteSource.h"
-#include "IniFiles.h"
-#include "ProfileApi.h"
-#include "TestSupport.h"
+#include "platform/files/FileReplace.h"
+#include "platform/files/ByteSource.h"
+#include "platform/profile/IniFiles.h"
+#include "platform/profile/ProfileApi.h"
+#include "tests/TestSupport.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,7 +1,7 @@
 // The window tests run in-process on Qt's offscreen platform, with the
 // application object initialised as start-up does it and brought back to
 // that state after each test, so that the tests run in any order.
-#include "Forms.h"
+#include "platform/desktop/Forms.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -3,8 +3,8 @@
 // writes the host key.
 #pragma once
 
-#include "HostProduct.h"
-#include "TestSupport.h"
+#include "host/HostProduct.h"
+#include "tests/TestSupport.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "HostPrefix.h"
-#include "HostProduct.h"
-#include "IniFiles.h"
-#include "Registry.h"
-#include "ScopedCodePage.h"
-#include "TestSupport.h"
+#include "host/HostProduct.h"
+#include "platform/profile/IniFiles.h"
+#include "platform/registry/Registry.h"
+#include "tests/HostPrefix.h"
+#include "tests/ScopedCodePage.h"
+#include "tests/TestSupport.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

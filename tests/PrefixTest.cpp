@@ -1,10 +1,10 @@
 // Where the host's prefix is found: the launchers' layouts, the choice among
 // them, and the detection of a running Wine server.
-#include "HostProduct.h"
-#include "LauncherPrefixes.h"
-#include "PrefixChoice.h"
-#include "TestSupport.h"
-#include "WineServer.h"
+#include "app/PrefixChoice.h"
+#include "host/HostProduct.h"
+#include "platform/wine/LauncherPrefixes.h"
+#include "platform/wine/WineServer.h"
+#include "tests/TestSupport.h"
 
 #include <cstdlib>
 #include <fcntl.h>

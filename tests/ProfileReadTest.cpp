@@ -1,7 +1,7 @@
-#include "IniFiles.h"
-#include "ProfileApi.h"
-#include "ScopedCodePage.h"
-#include "TestSupport.h"
+#include "platform/profile/IniFiles.h"
+#include "platform/profile/ProfileApi.h"
+#include "tests/ScopedCodePage.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 

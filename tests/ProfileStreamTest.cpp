@@ -1,10 +1,10 @@
 // Reads and edits go through the file in a small buffer: lines that cross
 // the buffer's edge, lines longer than the buffer and files far larger than
 // it must give exactly what a read of the whole text gives.
-#include "ByteSource.h"
-#include "ProfileApi.h"
-#include "ProfileText.h"
-#include "TestSupport.h"
+#include "platform/files/ByteSource.h"
+#include "platform/profile/ProfileApi.h"
+#include "platform/profile/ProfileText.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

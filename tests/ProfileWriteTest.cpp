@@ -1,6 +1,6 @@
-#include "IniFiles.h"
-#include "ProfileApi.h"
-#include "TestSupport.h"
+#include "platform/profile/IniFiles.h"
+#include "platform/profile/ProfileApi.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "Registry.h"
-#include "ByteSource.h"
-#include "CodePage.h"
-#include "RegistryFile.h"
-#include "ScopedCodePage.h"
-#include "TestSupport.h"
+#include "platform/registry/Registry.h"
+#include "platform/files/ByteSource.h"
+#include "platform/registry/RegistryFile.h"
+#include "platform/text/CodePage.h"
+#include "tests/ScopedCodePage.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

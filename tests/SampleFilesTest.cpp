@@ -1,9 +1,9 @@
 // Real initialization files written by other programs, read from the shared
 // samples folder when it is there: every key of every section reads back as
 // written, and a change touches nothing but its own line.
-#include "IniFiles.h"
-#include "ProfileApi.h"
-#include "TestSupport.h"
+#include "platform/profile/IniFiles.h"
+#include "platform/profile/ProfileApi.h"
+#include "tests/TestSupport.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // in force before.
 #pragma once
 
-#include "CodePage.h"
+#include "platform/text/CodePage.h"
 
 class TScopedCodePage {
 public:

@@ -1,10 +1,10 @@
-#include "Startup.h"
-#include "BoxScript.h"
-#include "Forms.h"
-#include "HostPrefix.h"
-#include "HostProduct.h"
-#include "TestSupport.h"
-#include "Unit1.h"
+#include "app/Startup.h"
+#include "host/HostProduct.h"
+#include "platform/desktop/Forms.h"
+#include "tests/BoxScript.h"
+#include "tests/HostPrefix.h"
+#include "tests/TestSupport.h"
+#include "ui/Unit1.h"
 
 #include <gtest/gtest.h>
 

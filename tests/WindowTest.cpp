@@ -1,8 +1,8 @@
-#include "BoxScript.h"
-#include "HostPrefix.h"
-#include "HostProduct.h"
-#include "TestSupport.h"
-#include "Unit1.h"
+#include "host/HostProduct.h"
+#include "tests/BoxScript.h"
+#include "tests/HostPrefix.h"
+#include "tests/TestSupport.h"
+#include "ui/Unit1.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "IniFiles.h"
-#include "ScopedCodePage.h"
-#include "TestSupport.h"
-#include "WinePrefix.h"
+#include "platform/profile/IniFiles.h"
+#include "platform/wine/WinePrefix.h"
+#include "tests/ScopedCodePage.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>

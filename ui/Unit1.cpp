@@ -1,8 +1,8 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "Dialogs.h"
-#include "HostProduct.h"
-#include "Unit1Design.h"
+#include "host/HostProduct.h"
+#include "platform/desktop/Dialogs.h"
+#include "ui/Unit1Design.h"
 
 TFormChangeProtocol* FormChangeProtocol = nullptr;
 

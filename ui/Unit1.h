@@ -2,7 +2,7 @@
 // configuration file holds and, after a confirmation, switches it.
 #pragma once
 
-#include "Forms.h"
+#include "platform/desktop/Forms.h"
 
 #include <string>
 

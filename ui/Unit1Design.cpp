@@ -1,4 +1,4 @@
-#include "Unit1Design.h"
+#include "ui/Unit1Design.h"
 
 namespace {
 

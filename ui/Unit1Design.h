@@ -1,7 +1,7 @@
 // The protocol switch window's design, kept as data apart from its behaviour.
 #pragma once
 
-#include "Design.h"
+#include "platform/desktop/Design.h"
 
 struct TFormChangeProtocolDesign {
     TFormDesign Form;

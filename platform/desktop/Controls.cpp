@@ -1,8 +1,8 @@
-#include "Controls.h"
+#include "platform/desktop/Controls.h"
 
-#include "AnsiText.h"
-#include "EditWidget.h"
-#include "Forms.h"
+#include "platform/desktop/Forms.h"
+#include "platform/desktop/qt/AnsiText.h"
+#include "platform/desktop/qt/EditWidget.h"
 
 #include <QPushButton>
 

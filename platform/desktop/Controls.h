@@ -2,7 +2,7 @@
 // QLineEdit. A control belongs to its form, which destroys it.
 #pragma once
 
-#include "Design.h"
+#include "platform/desktop/Design.h"
 
 #include <functional>
 #include <string>

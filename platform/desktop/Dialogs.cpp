@@ -1,7 +1,7 @@
-#include "Dialogs.h"
+#include "platform/desktop/Dialogs.h"
 
-#include "Forms.h"
-#include "MessageBoxes.h"
+#include "platform/desktop/Forms.h"
+#include "platform/desktop/MessageBoxes.h"
 
 #include <QPushButton>
 

@@ -1,4 +1,4 @@
-#include "Display.h"
+#include "platform/desktop/Display.h"
 
 #include <cstddef>
 #include <cstdlib>

@@ -1,12 +1,12 @@
-#include "Forms.h"
+#include "platform/desktop/Forms.h"
 
-#include "Accessible.h"
-#include "AnsiText.h"
-#include "Display.h"
-#include "FormWidget.h"
-#include "FrameExtents.h"
-#include "MessageBoxes.h"
-#include "SysUtils.h"
+#include "platform/desktop/Display.h"
+#include "platform/desktop/MessageBoxes.h"
+#include "platform/desktop/qt/Accessible.h"
+#include "platform/desktop/qt/AnsiText.h"
+#include "platform/desktop/qt/FormWidget.h"
+#include "platform/desktop/qt/FrameExtents.h"
+#include "platform/system/SysUtils.h"
 
 #include <QApplication>
 #include <QPushButton>

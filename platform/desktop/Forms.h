@@ -6,9 +6,9 @@
 // which shows the error box and lets the loop go on.
 #pragma once
 
-#include "Controls.h"
-#include "Design.h"
-#include "SysUtils.h"
+#include "platform/desktop/Controls.h"
+#include "platform/desktop/Design.h"
+#include "platform/system/SysUtils.h"
 
 #include <functional>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "MessageBoxes.h"
+#include "platform/desktop/MessageBoxes.h"
 
-#include "AnsiText.h"
-#include "Forms.h"
-#include "FrameExtents.h"
+#include "platform/desktop/Forms.h"
+#include "platform/desktop/qt/AnsiText.h"
+#include "platform/desktop/qt/FrameExtents.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -1,8 +1,8 @@
-#include "TopLevel.h"
+#include "platform/desktop/TopLevel.h"
 
-#include "Forms.h"
-#include "MessageBoxes.h"
-#include "SysUtils.h"
+#include "platform/desktop/Forms.h"
+#include "platform/desktop/MessageBoxes.h"
+#include "platform/system/SysUtils.h"
 
 #include <cstdio>
 

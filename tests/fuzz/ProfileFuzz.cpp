@@ -1,7 +1,7 @@
 // Fuzzes the initialization-file text: from arbitrary file bytes and an
 // arbitrary section, key and value, a write must read back as written and
 // touch nothing outside its line, and a delete must bring back the default.
-#include "ProfileText.h"
+#include "platform/profile/ProfileText.h"
 
 #include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>

@@ -1,7 +1,7 @@
 // Fuzzes the registry file reader: arbitrary file bytes, a key path and a
 // value name. Nothing may crash, hang, leak or grow out of proportion.
-#include "CodePage.h"
-#include "RegistryFile.h"
+#include "platform/registry/RegistryFile.h"
+#include "platform/text/CodePage.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -1,7 +1,7 @@
-#include "WineCorpus.h"
+#include "tests/wine/WineCorpus.h"
 
-#include "CodePage.h"
-#include "TestSupport.h"
+#include "platform/text/CodePage.h"
+#include "tests/TestSupport.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -4,10 +4,10 @@
 //
 // Run by run-wine-differential.sh, which builds the oracle, makes a throwaway
 // prefix and sets FLP_WINE_ORACLE (the oracle's path) and WINEPREFIX.
-#include "CodePage.h"
-#include "ProfileApi.h"
-#include "TestSupport.h"
-#include "WineCorpus.h"
+#include "platform/profile/ProfileApi.h"
+#include "platform/text/CodePage.h"
+#include "tests/TestSupport.h"
+#include "tests/wine/WineCorpus.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "FileReplace.h"
+#include "platform/files/FileReplace.h"
 
-#include "ByteSource.h"
+#include "platform/files/ByteSource.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,6 +1,6 @@
-#include "WineServer.h"
+#include "platform/wine/WineServer.h"
 
-#include "FileReplace.h"
+#include "platform/files/FileReplace.h"
 
 #include <cstdio>
 #include <fcntl.h>

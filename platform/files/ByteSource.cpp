@@ -1,4 +1,4 @@
-#include "ByteSource.h"
+#include "platform/files/ByteSource.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,8 @@
 // TRegistry: a key of the registry, opened and read by name.
 #pragma once
 
-#include "RegistryApi.h"
-#include "SysUtils.h"
+#include "platform/registry/RegistryApi.h"
+#include "platform/system/SysUtils.h"
 
 #include <string>
 

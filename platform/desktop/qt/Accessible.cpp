@@ -1,8 +1,8 @@
-#include "Accessible.h"
+#include "platform/desktop/qt/Accessible.h"
 
-#include "AnsiText.h"
-#include "EditWidget.h"
-#include "FormWidget.h"
+#include "platform/desktop/qt/AnsiText.h"
+#include "platform/desktop/qt/EditWidget.h"
+#include "platform/desktop/qt/FormWidget.h"
 
 #include <QAccessibleApplication>
 #include <QAccessibleTextInterface>

@@ -1,6 +1,6 @@
-#include "ProfileText.h"
+#include "platform/profile/ProfileText.h"
 
-#include "CodePage.h"
+#include "platform/text/CodePage.h"
 
 #include <algorithm>
 #include <cstring>

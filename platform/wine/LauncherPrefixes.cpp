@@ -1,6 +1,6 @@
-#include "LauncherPrefixes.h"
+#include "platform/wine/LauncherPrefixes.h"
 
-#include "FileReplace.h"
+#include "platform/files/FileReplace.h"
 
 #include <algorithm>
 #include <dirent.h>

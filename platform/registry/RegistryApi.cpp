@@ -1,7 +1,7 @@
-#include "RegistryApi.h"
+#include "platform/registry/RegistryApi.h"
 
-#include "CodePage.h"
-#include "WinePrefix.h"
+#include "platform/text/CodePage.h"
+#include "platform/wine/WinePrefix.h"
 
 #include <cstring>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
-#include "WinePrefix.h"
+#include "platform/wine/WinePrefix.h"
 
-#include "CodePage.h"
+#include "platform/text/CodePage.h"
 
 #include <algorithm>
 #include <cstdlib>

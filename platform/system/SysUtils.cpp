@@ -1,4 +1,4 @@
-#include "SysUtils.h"
+#include "platform/system/SysUtils.h"
 
 #include <cstdlib>
 #include <cxxabi.h>

@@ -4,8 +4,8 @@
 // HKEY_LOCAL_MACHINE\Software\... is Software\Wow6432Node\....
 #pragma once
 
-#include "RegistryFile.h"
-#include "WinTypes.h"
+#include "platform/registry/RegistryFile.h"
+#include "platform/system/WinTypes.h"
 
 #include <cstdint>
 

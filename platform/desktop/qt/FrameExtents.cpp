@@ -1,4 +1,4 @@
-#include "FrameExtents.h"
+#include "platform/desktop/qt/FrameExtents.h"
 
 #include <QGuiApplication>
 #include <QWidget>

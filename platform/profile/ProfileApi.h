@@ -5,7 +5,7 @@
 // the call returns.
 #pragma once
 
-#include "WinTypes.h"
+#include "platform/system/WinTypes.h"
 
 // Copies the value of [AppName] KeyName into ReturnedString, or Default
 // (trailing spaces dropped; "" when null) when the file, its folder, the

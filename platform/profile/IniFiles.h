@@ -1,7 +1,7 @@
 // TIniFile: one initialization file, reached through the profile functions.
 #pragma once
 
-#include "SysUtils.h"
+#include "platform/system/SysUtils.h"
 
 #include <string>
 

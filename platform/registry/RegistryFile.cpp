@@ -1,7 +1,7 @@
-#include "RegistryFile.h"
+#include "platform/registry/RegistryFile.h"
 
-#include "CodePage.h"
-#include "FileReplace.h"
+#include "platform/files/FileReplace.h"
+#include "platform/text/CodePage.h"
 
 #include <algorithm>
 #include <bit>

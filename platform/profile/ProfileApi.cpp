@@ -1,9 +1,9 @@
-#include "ProfileApi.h"
+#include "platform/profile/ProfileApi.h"
 
-#include "CodePage.h"
-#include "FileReplace.h"
-#include "ProfileText.h"
-#include "WinePrefix.h"
+#include "platform/files/FileReplace.h"
+#include "platform/profile/ProfileText.h"
+#include "platform/text/CodePage.h"
+#include "platform/wine/WinePrefix.h"
 
 #include <cstring>
 #include <optional>

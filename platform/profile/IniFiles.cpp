@@ -1,6 +1,6 @@
-#include "IniFiles.h"
+#include "platform/profile/IniFiles.h"
 
-#include "ProfileApi.h"
+#include "platform/profile/ProfileApi.h"
 
 TIniFile::TIniFile(std::string FileName) : FileName(std::move(FileName)) {}
 

@@ -1,6 +1,6 @@
-#include "AnsiText.h"
+#include "platform/desktop/qt/AnsiText.h"
 
-#include "CodePage.h"
+#include "platform/text/CodePage.h"
 
 QString ToQString(std::string_view Ansi) {
     return QString::fromStdU16String(AnsiToUtf16(Ansi));

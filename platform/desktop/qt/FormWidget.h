@@ -1,7 +1,7 @@
 // The Qt window behind a TForm.
 #pragma once
 
-#include "Forms.h"
+#include "platform/desktop/Forms.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

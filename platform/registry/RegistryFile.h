@@ -7,9 +7,9 @@
 // text and decoded when asked for.
 #pragma once
 
-#include "ByteSource.h"
-#include "FileReplace.h"
-#include "WinTypes.h"
+#include "platform/files/ByteSource.h"
+#include "platform/files/FileReplace.h"
+#include "platform/system/WinTypes.h"
 
 #include <memory>
 #include <optional>

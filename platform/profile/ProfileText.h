@@ -19,7 +19,7 @@
 // failed: the caller asks the source whether it did.
 #pragma once
 
-#include "ByteSource.h"
+#include "platform/files/ByteSource.h"
 
 #include <optional>
 #include <string>

@@ -1,0 +1,57 @@
+#!/usr/bin/env python3
+"""Fails when a source file includes a project header from a layer that its
+own layer may not use (the rule is in README's Layout section)."""
+import pathlib
+import re
+import sys
+
+# Each layer and the layers it may include from, besides its own.
+Allowed = {
+    "platform/system": set(),
+    "platform/text": set(),
+    "platform/files": {"platform/system", "platform/text"},
+    "platform/wine": {"platform/system", "platform/text", "platform/files"},
+    "platform/profile": {"platform/system", "platform/text", "platform/files", "platform/wine"},
+    "platform/registry": {"platform/system", "platform/text", "platform/files", "platform/wine"},
+    "platform/desktop": {"platform/system", "platform/text"},
+    "host": {"platform/system", "platform/text", "platform/files", "platform/wine",
+             "platform/profile", "platform/registry"},
+    "ui": {"platform/system", "platform/text", "platform/desktop", "host"},
+}
+Allowed["app"] = set(Allowed) - {"app"}
+
+Root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".")
+Include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+
+
+def LayerOf(Path):
+    for Layer in sorted(Allowed, key=len, reverse=True):
+        if Path == Layer or Path.startswith(Layer + "/"):
+            return Layer
+    return None
+
+
+Faults = []
+for File in sorted(Root.glob("**/*")):
+    if File.suffix not in (".h", ".cpp") or "build" in File.relative_to(Root).parts[0]:
+        continue
+    Name = File.relative_to(Root).as_posix()
+    Own = LayerOf(Name)
+    for Target in Include.findall(File.read_text(encoding="utf-8", errors="replace")):
+        if "/" not in Target:
+            Faults.append(f"{Name}: \"{Target}\" is not written from the project's root")
+            continue
+        if not (Root / Target).exists():
+            Faults.append(f"{Name}: \"{Target}\" does not exist")
+            continue
+        if "/qt/" in Target and not Name.startswith("platform/desktop/"):
+            Faults.append(f"{Name}: \"{Target}\" is private to platform/desktop")
+        Their = LayerOf(Target)
+        if Own is None or Their is None or Their == Own:
+            continue
+        if Their not in Allowed[Own]:
+            Faults.append(f"{Name}: {Own} may not use {Their} (\"{Target}\")")
+
+for Fault in Faults:
+    print(Fault)
+sys.exit(1 if Faults else 0)
