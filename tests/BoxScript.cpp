@@ -17,7 +17,7 @@ TBoxAction ClickButton(const QString& Text) {
     };
 }
 
-TBoxScript::TBoxScript(std::vector<TBoxAction> Actions) : Actions(std::move(Actions)) {
+TBoxScript::TBoxScript(std::vector<TBoxAction> AActions) : Actions(std::move(AActions)) {
     QObject::connect(&Timer, &QTimer::timeout, [this] { Poll(); });
     Timer.start(10);
 }

@@ -30,7 +30,7 @@ TBoxAction ClickButton(const QString& Text);
 
 class TBoxScript {
 public:
-    explicit TBoxScript(std::vector<TBoxAction> Actions);
+    explicit TBoxScript(std::vector<TBoxAction> AActions);
     const std::vector<TBoxSeen>& GetSeen() const { return Seen; }
 
 private:

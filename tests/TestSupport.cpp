@@ -67,15 +67,15 @@ int AsUnprivilegedUser(const std::function<bool()>& Run) {
     return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
 }
 
-TScopedEnv::TScopedEnv(const char* Name, const char* Value) : Name(Name) {
-    const char* Current = std::getenv(Name);
+TScopedEnv::TScopedEnv(const char* AName, const char* Value) : Name(AName) {
+    const char* Current = std::getenv(AName);
     Had = Current != nullptr;
     if (Had)
         Old = Current;
     if (Value)
-        setenv(Name, Value, 1);
+        setenv(AName, Value, 1);
     else
-        unsetenv(Name);
+        unsetenv(AName);
 }
 
 TScopedEnv::~TScopedEnv() {

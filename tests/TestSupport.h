@@ -41,8 +41,8 @@ int AsUnprivilegedUser(const std::function<bool()>& Run);
 // the object.
 class TScopedEnv {
 public:
-    TScopedEnv(const char* Name, const std::string& Value) : TScopedEnv(Name, Value.c_str()) {}
-    TScopedEnv(const char* Name, const char* Value);
+    TScopedEnv(const char* AName, const std::string& Value) : TScopedEnv(AName, Value.c_str()) {}
+    TScopedEnv(const char* AName, const char* Value);
     ~TScopedEnv();
     TScopedEnv(const TScopedEnv&) = delete;
     TScopedEnv& operator=(const TScopedEnv&) = delete;

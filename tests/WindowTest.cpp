@@ -141,9 +141,9 @@ TEST_F(Window, ScreenReadersCanReadTheWindow) {
     TFormChangeProtocol* Form = Open(FtpFile);
     auto Of = [](QObject* Object) { return QAccessible::queryAccessibleInterface(Object); };
     EXPECT_EQ(Of(qApp)->text(QAccessible::Name), "FL Protocol");
-    QAccessibleInterface* Window = Of(Form->GetWidget());
-    EXPECT_EQ(Window->role(), QAccessible::Dialog);
-    EXPECT_EQ(Window->text(QAccessible::Name), "Freshlane Protocol");
+    QAccessibleInterface* Dialog = Of(Form->GetWidget());
+    EXPECT_EQ(Dialog->role(), QAccessible::Dialog);
+    EXPECT_EQ(Dialog->text(QAccessible::Name), "Freshlane Protocol");
     QAccessibleInterface* Button = Of(Form->Button1->GetWidget());
     EXPECT_EQ(Button->role(), QAccessible::PushButton);
     EXPECT_EQ(Button->text(QAccessible::Name), "Change to use http");
@@ -162,7 +162,7 @@ TEST_F(Window, ScreenReadersCanReadTheWindow) {
     ASSERT_EQ(LabelFor.size(), 1);
     EXPECT_EQ(LabelFor[0].first, Value);
     EXPECT_EQ(Label->text(QAccessible::Value), "The current protocol:");
-    EXPECT_EQ(Window->indexOfChild(Value), Window->indexOfChild(Label) + 1);
+    EXPECT_EQ(Dialog->indexOfChild(Value), Dialog->indexOfChild(Label) + 1);
     Form->Close();
 }
 

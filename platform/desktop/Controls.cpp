@@ -37,7 +37,7 @@ void ApplyGeometry(QWidget* Widget, const TControlDesign& Design) {
 
 } // namespace
 
-TButton::TButton(TForm* Owner) : Owner(Owner), Widget(new QPushButton(Owner->GetWidget())) {
+TButton::TButton(TForm* AOwner) : Owner(AOwner), Widget(new QPushButton(AOwner->GetWidget())) {
     QObject::connect(Widget, &QPushButton::clicked, [this] { Click(); });
     Owner->AddControl(this);
 }

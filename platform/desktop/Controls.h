@@ -32,8 +32,8 @@ protected:
 
 class TButton : public TWinControl {
 public:
-    // The button is added to Owner, which owns it.
-    explicit TButton(TForm* Owner);
+    // The button is added to AOwner, which owns it.
+    explicit TButton(TForm* AOwner);
     void ApplyDesign(const TControlDesign& Design);
 
     std::string GetCaption() const;

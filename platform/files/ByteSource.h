@@ -41,7 +41,7 @@ private:
 // stays as it is. The descriptor stays the caller's.
 class TFileSource : public TByteSource {
 public:
-    explicit TFileSource(int Fd, off_t Offset = 0) : Fd(Fd), Offset(Offset) {}
+    explicit TFileSource(int AFd, off_t AOffset = 0) : Fd(AFd), Offset(AOffset) {}
 
 protected:
     ssize_t ReadSome(char* Into, size_t Room) override;

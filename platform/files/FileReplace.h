@@ -40,7 +40,7 @@ std::optional<TFileBytes> ReadWholeFile(const std::string& Path, TReadStatus* St
 // Closes the descriptor on every way out, keeping errno as it was.
 class TDescriptor {
 public:
-    explicit TDescriptor(int Fd) : Fd(Fd) {}
+    explicit TDescriptor(int AFd) : Fd(AFd) {}
     ~TDescriptor();
     TDescriptor(const TDescriptor&) = delete;
     TDescriptor& operator=(const TDescriptor&) = delete;

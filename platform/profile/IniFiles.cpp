@@ -2,7 +2,7 @@
 
 #include "platform/profile/ProfileApi.h"
 
-TIniFile::TIniFile(std::string FileName) : FileName(std::move(FileName)) {}
+TIniFile::TIniFile(std::string AFileName) : FileName(std::move(AFileName)) {}
 
 TIniFile::~TIniFile() {
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, FileName.c_str());

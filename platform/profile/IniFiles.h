@@ -16,7 +16,7 @@ public:
 class TIniFile {
 public:
     // Records the file name only; the file is neither opened nor tested.
-    explicit TIniFile(std::string FileName);
+    explicit TIniFile(std::string AFileName);
     // Flushes the profile service's copy of the file. Never raises.
     ~TIniFile();
     TIniFile(const TIniFile&) = delete;

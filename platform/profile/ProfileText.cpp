@@ -124,8 +124,8 @@ void ClassifyLine(std::basic_string_view<Char> Text, int LeadPage, TLine<Char>& 
 // the byte-order mark). A stray last byte is no unit.
 template <typename Char> class TUnitReader {
 public:
-    TUnitReader(TByteSource& Source, std::string_view Head, bool BigEndian)
-        : Source(Source), Head(Head), BigEndian(BigEndian) {}
+    TUnitReader(TByteSource& ASource, std::string_view AHead, bool ABigEndian)
+        : Source(ASource), Head(AHead), BigEndian(ABigEndian) {}
 
     size_t Read(Char* Into, size_t Room) {
         if constexpr (sizeof(Char) == 1) {
@@ -181,8 +181,8 @@ public:
     using String = std::basic_string<Char>;
     static constexpr size_t ChunkUnits = StreamChunkBytes / sizeof(Char);
 
-    TLineScanner(TUnitReader<Char>& Reader, int LeadPage)
-        : Reader(Reader), LeadPage(LeadPage), Buffer(SharedBuffer<Char>(ChunkUnits)) {}
+    TLineScanner(TUnitReader<Char>& AReader, int ALeadPage)
+        : Reader(AReader), LeadPage(ALeadPage), Buffer(SharedBuffer<Char>(ChunkUnits)) {}
     ~TLineScanner() { ReleaseLarger(Buffer, ChunkUnits); }
     TLineScanner(const TLineScanner&) = delete;
     TLineScanner& operator=(const TLineScanner&) = delete;
@@ -420,8 +420,8 @@ public:
 
     // Offset is the size of the byte-order mark; BigEndian tells how UTF-16
     // units go back into bytes.
-    TPass(TLineScanner<Char>& Lines, size_t Offset, int LeadPage, bool BigEndian)
-        : Lines(Lines), Offset(Offset), LeadPage(LeadPage), BigEndian(BigEndian) {}
+    TPass(TLineScanner<Char>& ALines, size_t AOffset, int ALeadPage, bool ABigEndian)
+        : Lines(ALines), Offset(AOffset), LeadPage(ALeadPage), BigEndian(ABigEndian) {}
 
     std::optional<std::string> ReadValue(std::string_view Section, std::string_view Key) {
         TFound Found = Find(Section, Key);

@@ -4,7 +4,7 @@
 
 TRegistry::TRegistry() : TRegistry(KEY_ALL_ACCESS) {}
 
-TRegistry::TRegistry(REGSAM Access) : Access(Access), RootKey(HKEY_LOCAL_MACHINE) {}
+TRegistry::TRegistry(REGSAM AAccess) : Access(AAccess), RootKey(HKEY_LOCAL_MACHINE) {}
 
 TRegistry::~TRegistry() {
     CloseKey();

@@ -19,7 +19,7 @@ class TRegistry {
 public:
     // Access KEY_ALL_ACCESS, root HKEY_LOCAL_MACHINE (the only root there is here).
     TRegistry();
-    explicit TRegistry(REGSAM Access);
+    explicit TRegistry(REGSAM AAccess);
     // Closes the current key.
     ~TRegistry();
     TRegistry(const TRegistry&) = delete;

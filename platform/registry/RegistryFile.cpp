@@ -154,8 +154,8 @@ class TLineReader {
 public:
     static constexpr size_t ChunkBytes = StreamChunkBytes;
 
-    explicit TLineReader(TByteSource& Source)
-        : Source(Source), Buffer(SharedBuffer<char, 3>(ChunkBytes)) {}
+    explicit TLineReader(TByteSource& ASource)
+        : Source(ASource), Buffer(SharedBuffer<char, 3>(ChunkBytes)) {}
     ~TLineReader() { ReleaseLarger(Buffer, ChunkBytes); }
     TLineReader(const TLineReader&) = delete;
     TLineReader& operator=(const TLineReader&) = delete;
@@ -485,7 +485,7 @@ std::optional<std::vector<std::u16string>> LinkTarget(const TRegValueText& Value
 // One pass of a key search over the file: the values of the blocks that
 // name the path, and the link nearest the root among the blocks above it.
 struct TKeySearch {
-    explicit TKeySearch(const std::vector<std::u16string>& Path) : Path(Path) {}
+    explicit TKeySearch(const std::vector<std::u16string>& APath) : Path(APath) {}
 
     const std::vector<std::u16string>& Path;
     std::optional<std::vector<TRegValueText>> Found;

@@ -8,7 +8,7 @@
 
 class Exception : public std::exception {
 public:
-    explicit Exception(std::string Message) : Message(std::move(Message)) {}
+    explicit Exception(std::string AMessage) : Message(std::move(AMessage)) {}
 
     const std::string& GetMessage() const { return Message; }
     virtual std::string GetClassName() const { return "Exception"; }

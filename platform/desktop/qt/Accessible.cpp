@@ -32,8 +32,8 @@ public:
 // An edit as a single line of text, read-only or not, with its label.
 class TEditAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
-    explicit TEditAccessible(TEditWidget* Edit)
-        : QAccessibleWidget(Edit, QAccessible::EditableText), Edit(Edit) {}
+    explicit TEditAccessible(TEditWidget* AEdit)
+        : QAccessibleWidget(AEdit, QAccessible::EditableText), Edit(AEdit) {}
 
     QString text(QAccessible::Text Kind) const override {
         if (Kind == QAccessible::Value)

@@ -12,7 +12,7 @@
 // the main form ends the application.
 class TFormWidget : public QWidget {
 public:
-    explicit TFormWidget(TForm* Form) : Form(Form) {}
+    explicit TFormWidget(TForm* AForm) : Form(AForm) {}
 
 protected:
     void keyPressEvent(QKeyEvent* Event) override {
