@@ -1,10 +1,10 @@
 #include "platform/desktop/Controls.h"
 
-#include "platform/desktop/Forms.h"
 #include "platform/desktop/qt/AnsiText.h"
 #include "platform/desktop/qt/EditWidget.h"
 
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 
@@ -37,7 +37,24 @@ void ApplyGeometry(QWidget* Widget, const TControlDesign& Design) {
 
 } // namespace
 
-TButton::TButton(TForm* AOwner) : Owner(AOwner), Widget(new QPushButton(AOwner->GetWidget())) {
+void TWinControl::AddControl(TWinControl* Control) {
+    Controls.emplace_back(Control);
+}
+
+void TWinControl::OrderTabs() {
+    std::stable_sort(Controls.begin(), Controls.end(), [](const auto& A, const auto& B) {
+        return A->GetTabOrder() < B->GetTabOrder();
+    });
+    for (size_t I = 1; I < Controls.size(); ++I)
+        QWidget::setTabOrder(Controls[I - 1]->GetControlWidget(), Controls[I]->GetControlWidget());
+}
+
+void TWinControl::DestroyControls() {
+    Controls.clear();
+}
+
+TButton::TButton(TWinControl* AOwner)
+    : Owner(AOwner), Widget(new QPushButton(AOwner->GetControlWidget())) {
     QObject::connect(Widget, &QPushButton::clicked, [this] { Click(); });
     Owner->AddControl(this);
 }
@@ -71,11 +88,11 @@ QWidget* TButton::GetControlWidget() const {
 
 void TButton::Click() {
     if (OnClick)
-        Application->Dispatch([this] { OnClick(this); });
+        DispatchEvent([this] { OnClick(this); });
 }
 
-TEdit::TEdit(TForm* Owner) : Widget(new TEditWidget(Owner->GetWidget())) {
-    Owner->AddControl(this);
+TEdit::TEdit(TWinControl* AOwner) : Widget(new TEditWidget(AOwner->GetControlWidget())) {
+    AOwner->AddControl(this);
 }
 
 void TEdit::ApplyDesign(const TControlDesign& Design) {

@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QWidget>
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -59,11 +58,16 @@ std::string ErrorBoxText(const std::string& Message) {
 TForm::TForm() : Widget(new TFormWidget(this)) {}
 
 TForm::~TForm() {
-    Controls.clear();
+    // The controls go first, while the windows they were built on still exist.
+    DestroyControls();
     delete Widget;
 }
 
 QWidget* TForm::GetWidget() const {
+    return Widget;
+}
+
+QWidget* TForm::GetControlWidget() const {
     return Widget;
 }
 
@@ -96,7 +100,7 @@ std::string TForm::GetCaption() const {
 void TForm::DoCreate() {
     OrderTabs();
     if (OnCreate)
-        Application->Dispatch([this] { OnCreate(this); });
+        DispatchEvent([this] { OnCreate(this); });
 }
 
 void TForm::Show() {
@@ -109,8 +113,8 @@ void TForm::Show() {
     Widget->show();
     if (Position == poScreenCenter && Frame.isNull())
         CenterOnScreen(Widget);
-    if (!Controls.empty())
-        Controls.front()->GetControlWidget()->setFocus(Qt::ActiveWindowFocusReason);
+    if (!GetControls().empty())
+        GetControls().front()->GetControlWidget()->setFocus(Qt::ActiveWindowFocusReason);
     Widget->activateWindow();
     Widget->raise();
 }
@@ -123,18 +127,6 @@ bool TForm::GetVisible() const {
     return Widget->isVisible();
 }
 
-void TForm::AddControl(TWinControl* Control) {
-    Controls.emplace_back(Control);
-}
-
-void TForm::OrderTabs() {
-    std::stable_sort(Controls.begin(), Controls.end(), [](const auto& A, const auto& B) {
-        return A->GetTabOrder() < B->GetTabOrder();
-    });
-    for (size_t I = 1; I < Controls.size(); ++I)
-        QWidget::setTabOrder(Controls[I - 1]->GetControlWidget(), Controls[I]->GetControlWidget());
-}
-
 struct TApplication::TQtState {
     int Argc = 1;
     char Name[16] = "flprotocol";
@@ -144,9 +136,12 @@ struct TApplication::TQtState {
 
 TApplication::TApplication() : Qt(std::make_unique<TQtState>()) {
     Application = this;
+    SetApplicationHandleException([this](const std::exception& E) { HandleException(E); });
 }
 
-TApplication::~TApplication() = default;
+TApplication::~TApplication() {
+    SetApplicationHandleException(nullptr);
+}
 
 void TApplication::Initialize() {
     if (Qt->App)
@@ -197,16 +192,6 @@ void TApplication::Terminate() {
     Terminated = true;
     if (Running)
         QCoreApplication::exit(0);
-}
-
-void TApplication::Dispatch(const std::function<void()>& Handler) {
-    try {
-        Handler();
-    } catch (const std::exception& E) {
-        HandleException(E);
-    } catch (...) {
-        HandleException(Exception("Unknown exception"));
-    }
 }
 
 void TApplication::HandleException(const std::exception& E) {

@@ -1,16 +1,16 @@
-// TForm, a top-level window, and TApplication, the application object that
-// owns the forms and runs the message loop.
+// TForm, a top-level window that holds controls, and TApplication, the
+// application object that owns the forms and runs the message loop.
 //
 // Event handlers never let an exception into Qt's event loop: each runs
-// inside a try block, and what escapes goes to Application->HandleException,
-// which shows the error box and lets the loop go on.
+// through DispatchEvent (Classes.h), whose exception hook the application
+// object points at Application->HandleException, which shows the error box
+// and lets the loop go on.
 #pragma once
 
 #include "platform/desktop/Controls.h"
 #include "platform/desktop/Design.h"
 #include "platform/system/SysUtils.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +18,7 @@
 class QWidget;
 class TFormWidget;
 
-class TForm : public TObject {
+class TForm : public TWinControl {
 public:
     TForm();
     ~TForm() override;
@@ -28,7 +28,8 @@ public:
     void ApplyDesign(const TFormDesign& Design);
     std::string GetCaption() const;
     void SetOnCreate(TNotifyEvent Handler) { OnCreate = std::move(Handler); }
-    // Runs OnCreate; the application object calls it once the form is built.
+    // Puts the controls in tab order and runs OnCreate through DispatchEvent;
+    // the application object calls it once the form is built.
     void DoCreate();
 
     // Shows the window (centred on the screen for poScreenCenter) with the
@@ -38,21 +39,13 @@ public:
     void Close();
     bool GetVisible() const;
 
-    // The button that Enter presses, wherever the focus is in the form.
-    TButton* GetDefaultButton() const { return DefaultButton; }
-    void SetDefaultButton(TButton* Button) { DefaultButton = Button; }
-
+    // The form's window, which the form owns and which is never null.
     QWidget* GetWidget() const;
-    // Takes ownership of a control built on this form.
-    void AddControl(TWinControl* Control);
+    QWidget* GetControlWidget() const override;
 
 private:
-    void OrderTabs();
-
     TFormWidget* Widget;
     TPosition Position = poDesigned;
-    TButton* DefaultButton = nullptr;
-    std::vector<std::unique_ptr<TWinControl>> Controls; // in tab order once created
     TNotifyEvent OnCreate;
 };
 
@@ -98,9 +91,8 @@ public:
     void Terminate();
     bool GetTerminated() const { return Terminated; }
 
-    // Runs an event handler; an exception that escapes goes to HandleException.
-    void Dispatch(const std::function<void()>& Handler);
-    // The error box: caption the title, the message with a final period added
+    // The exception hook's handling, set when the application object is
+    // built. The error box: caption the title, the message with a final period added
     // when its last character sorts after '.', an error icon.
     void HandleException(const std::exception& E);
 

@@ -20,6 +20,11 @@ Allowed = {
 }
 Allowed["app"] = set(Allowed) - {"app"}
 
+# Within the desktop framework the base unit and the controls stand beneath
+# the forms: they never reach Forms.h, not even through another header.
+Beneath = ("platform/desktop/Classes.", "platform/desktop/Controls.")
+FormsUnit = "platform/desktop/Forms.h"
+
 Root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".")
 Include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
@@ -32,12 +37,14 @@ def LayerOf(Path):
 
 
 Faults = []
+Includes = {}
 for File in sorted(Root.glob("**/*")):
     if File.suffix not in (".h", ".cpp") or "build" in File.relative_to(Root).parts[0]:
         continue
     Name = File.relative_to(Root).as_posix()
     Own = LayerOf(Name)
-    for Target in Include.findall(File.read_text(encoding="utf-8", errors="replace")):
+    Includes[Name] = Include.findall(File.read_text(encoding="utf-8", errors="replace"))
+    for Target in Includes[Name]:
         if "/" not in Target:
             Faults.append(f"{Name}: \"{Target}\" is not written from the project's root")
             continue
@@ -51,6 +58,27 @@ for File in sorted(Root.glob("**/*")):
             continue
         if Their not in Allowed[Own]:
             Faults.append(f"{Name}: {Own} may not use {Their} (\"{Target}\")")
+
+
+
+def Reaches(Name, Wanted, Seen):
+    """The chain of includes from Name to Wanted, or None."""
+    for Target in Includes.get(Name, []):
+        if Target == Wanted:
+            return [Target]
+        if Target not in Seen:
+            Seen.add(Target)
+            Chain = Reaches(Target, Wanted, Seen)
+            if Chain:
+                return [Target] + Chain
+    return None
+
+
+for Name in Includes:
+    if Name.startswith(Beneath):
+        Chain = Reaches(Name, FormsUnit, set())
+        if Chain:
+            Faults.append(f"{Name}: the controls may not use the forms ({' -> '.join(Chain)})")
 
 for Fault in Faults:
     print(Fault)
