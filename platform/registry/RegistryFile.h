@@ -8,7 +8,7 @@
 #pragma once
 
 #include "platform/files/ByteSource.h"
-#include "platform/files/FileReplace.h"
+#include "platform/files/Descriptor.h"
 #include "platform/system/WinTypes.h"
 
 #include <memory>

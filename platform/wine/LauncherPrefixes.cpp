@@ -1,6 +1,6 @@
 #include "platform/wine/LauncherPrefixes.h"
 
-#include "platform/files/FileReplace.h"
+#include "platform/files/WholeFile.h"
 
 #include <algorithm>
 #include <dirent.h>

@@ -1,6 +1,6 @@
 #include "platform/wine/WineServer.h"
 
-#include "platform/files/FileReplace.h"
+#include "platform/files/WholeFile.h"
 
 #include <cstdio>
 #include <fcntl.h>
