@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <gtest/gtest.h>
-#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -56,11 +55,9 @@ TEST(WholeFile, ReadSaysWhatIsThere) {
         TTempDir Dir;
         Case.Setup(Dir);
         std::string Path = Dir.File(Case.Path);
-        TReadStatus Status = TReadStatus::Read;
-        std::optional<TFileBytes> Bytes = ReadWholeFile(Path, &Status);
-        EXPECT_EQ(Status, Case.Status);
-        EXPECT_EQ(Bytes.has_value(), Case.Status == TReadStatus::Read);
-        EXPECT_EQ(Bytes ? Bytes->View() : "", Case.Bytes);
+        TFileRead Read = ReadWholeFile(Path);
+        EXPECT_EQ(Read.Status, Case.Status);
+        EXPECT_EQ(Read.Bytes.View(), Case.Bytes);
         TFileVersion Version(Path);
         EXPECT_EQ(Version.GetStatus(), Case.Status);
         EXPECT_EQ(ContentOf(Version), Case.Bytes);
@@ -69,9 +66,9 @@ TEST(WholeFile, ReadSaysWhatIsThere) {
 
 // A file whose size stat gives as 0 is still read to its end.
 TEST(WholeFile, ReadGoesPastTheSizeStatGives) {
-    std::optional<TFileBytes> Bytes = ReadWholeFile("/proc/self/status");
-    ASSERT_TRUE(Bytes);
-    EXPECT_NE(Bytes->View().find("\nPid:"), std::string_view::npos);
+    TFileRead Read = ReadWholeFile("/proc/self/status");
+    ASSERT_EQ(Read.Status, TReadStatus::Read);
+    EXPECT_NE(Read.Bytes.View().find("\nPid:"), std::string_view::npos);
 }
 
 TEST(WholeFile, FileWithoutReadPermissionIsUnreadable) {
@@ -81,8 +78,8 @@ TEST(WholeFile, FileWithoutReadPermissionIsUnreadable) {
     chmod(Path.c_str(), 0222);
     chmod(Dir.GetPath().c_str(), 0755);
     int Result = AsUnprivilegedUser([&] {
-        TReadStatus Status = TReadStatus::Read;
-        return !ReadWholeFile(Path, &Status) && Status == TReadStatus::Unreadable &&
+        TFileRead Read = ReadWholeFile(Path);
+        return Read.Status == TReadStatus::Unreadable && Read.Bytes.View().empty() &&
                TFileVersion(Path).GetStatus() == TReadStatus::Unreadable;
     });
     if (Result == 3)

@@ -48,20 +48,20 @@ std::optional<TFileBytes> TFileBytes::ReadFrom(int Fd, size_t SizeHint) {
     return Bytes;
 }
 
-std::optional<TFileBytes> ReadWholeFile(const std::string& Path, TReadStatus* Status) {
-    TReadStatus Ignored;
-    TReadStatus& Result = Status ? *Status : Ignored;
-    Result = TReadStatus::Unreadable;
+TFileRead ReadWholeFile(const std::string& Path) {
+    TFileRead Result;
     // Non-blocking, so that a FIFO in the file's place cannot hold the caller.
     TDescriptor Fd(::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (Fd.Get() < 0 && (errno == ENOENT || errno == ENOTDIR))
-        Result = TReadStatus::Absent;
+        Result.Status = TReadStatus::Absent;
     struct stat St;
     if (Fd.Get() < 0 || ::fstat(Fd.Get(), &St) != 0 || !S_ISREG(St.st_mode))
-        return std::nullopt;
+        return Result;
     std::optional<TFileBytes> Bytes =
         TFileBytes::ReadFrom(Fd.Get(), static_cast<size_t>(St.st_size));
-    if (Bytes)
-        Result = TReadStatus::Read;
-    return Bytes;
+    if (Bytes) {
+        Result.Status = TReadStatus::Read;
+        Result.Bytes = std::move(*Bytes);
+    }
+    return Result;
 }
