@@ -20,6 +20,10 @@ Allowed = {
 }
 Allowed["app"] = set(Allowed) - {"app"}
 
+# A service's own headers: included by the service's sources (and its other
+# own headers) and by the tests, never by its interface or from elsewhere.
+OwnHeaders = {"platform/registry/RegistryFile.h", "platform/profile/ProfileText.h"}
+
 Root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".")
 Include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
@@ -46,6 +50,12 @@ for File in sorted(Root.glob("**/*")):
             continue
         if "/qt/" in Target and not Name.startswith("platform/desktop/"):
             Faults.append(f"{Name}: \"{Target}\" is private to platform/desktop")
+        Folder = Target.rsplit("/", 1)[0]
+        if Target in OwnHeaders and not (
+            Name.startswith("tests/")
+            or (Name.startswith(Folder + "/") and (Name.endswith(".cpp") or Name in OwnHeaders))
+        ):
+            Faults.append(f"{Name}: \"{Target}\" is {Folder}'s own")
         Their = LayerOf(Target)
         if Own is None or Their is None or Their == Own:
             continue
