@@ -114,11 +114,6 @@ std::string JsonString(std::string_view Utf8) {
     return Text + "\"";
 }
 
-// What the window shows for a stored value.
-std::string Shown(const std::string& Stored) {
-    return Stored == "ftp" ? "ftp" : "http";
-}
-
 int ListHostPrefixes(const TOptions& Options) {
     std::vector<TLauncherPrefix> Found = PrefixesWithHost();
     if (Options.Json) {
@@ -163,7 +158,8 @@ int StatusOrSet(const TOptions& Options) {
             Err(LookedMessage(Choice.Looked) + "\n");
         return ExitNotInstalled;
     }
-    std::string Version = HostVersion();
+    std::string ConfigFile = HostConfigFileName();
+    std::string Version = HostVersion(ConfigFile);
     if (!VersionSupported(Version)) {
         Err("You should have Halvora Version 5 or above to use this utility\n");
         return ExitTooOld;
@@ -175,22 +171,21 @@ int StatusOrSet(const TOptions& Options) {
 
     // As the window does: the file read afresh, compared byte for byte with
     // the target, and written only when it differs.
-    std::string Stored = ReadStoredProtocol();
-    std::string Before = Shown(Stored);
+    std::string Stored = ReadStoredProtocol(ConfigFile);
+    std::string Before = ProtocolShown(Stored);
     std::string After = Before;
     bool Changed = false;
     if (Options.Action == Set) {
         Changed = Stored != Options.Target;
         After = Options.Target;
         if (Changed && !Options.Check)
-            StoreProtocol(Options.Target);
+            StoreProtocol(ConfigFile, Options.Target);
     }
 
     if (Options.Json) {
-        std::string WindowsPath = HostConfigFileName();
-        std::optional<std::string> LinuxPath = ResolveWindowsPath(WindowsPath);
+        std::optional<std::string> LinuxPath = ResolveWindowsPath(ConfigFile);
         Out("{\"prefix\":" + JsonString(Choice.Path) +
-            ",\"config\":{\"windows\":" + JsonString(AnsiToUtf8(WindowsPath)) +
+            ",\"config\":{\"windows\":" + JsonString(AnsiToUtf8(ConfigFile)) +
             ",\"linux\":" + (LinuxPath ? JsonString(*LinuxPath) : std::string("null")) +
             "},\"version\":" + JsonString(AnsiToUtf8(Version)) +
             ",\"before\":" + JsonString(Before) + ",\"after\":" + JsonString(After) +

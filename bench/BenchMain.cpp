@@ -4,6 +4,7 @@
 #include "bench/Generate.h"
 #include "bench/HeapTracker.h"
 #include "bench/Operations.h"
+#include "host/HostProduct.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -89,7 +90,8 @@ int main(int argc, char** argv) {
         std::string Text = GenerateHostFile(Size.Bytes);
         WriteFile(Host, Text);
         WriteFile(Copy, Text);
-        Register("ProtocolRead/" + Label, Size.ReadIterations, 9, [Host] { ReadProtocol(Host); });
+        Register("ProtocolRead/" + Label, Size.ReadIterations, 9,
+                 [Host] { ReadStoredProtocol(Host); });
         Register("StreamRead/" + Label, Size.ReadIterations, 9, [Host] { StreamRead(Host); });
         auto Flip = std::make_shared<bool>(false);
         Register("WriteString/" + Label, Size.WriteIterations, 7, [Host, Flip] {
@@ -101,7 +103,7 @@ int main(int argc, char** argv) {
                          "<= 1.3x at 1 MB and 64 MB"});
         Pairs.push_back({"WriteString/" + Label, "SyncedCopy/" + Label, Label == "64M" ? 1.3 : 0.0,
                          "<= 1.3x at 64 MB"});
-        Heap.emplace_back("ReadString " + Label, HeapBytes([Host] { ReadProtocol(Host); }));
+        Heap.emplace_back("ReadString " + Label, HeapBytes([Host] { ReadStoredProtocol(Host); }));
         Heap.emplace_back("WriteString " + Label,
                           HeapBytes([Host] { WriteProtocol(Host, "http"); }));
         WriteProtocol(Host, "ftp");

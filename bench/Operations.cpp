@@ -2,8 +2,8 @@
 // against.
 #include "bench/Operations.h"
 
+#include "host/HostProduct.h"
 #include "platform/profile/IniFiles.h"
-#include "platform/registry/Registry.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -12,33 +12,18 @@
 #include <unistd.h>
 #include <vector>
 
-std::string ReadProtocol(const std::string& Path) {
-    TIniFile Ini(Path);
-    return Ini.ReadString("Freshlane", "Protocol", "ftp");
-}
-
 void WriteProtocol(const std::string& Path, const std::string& Value) {
     TIniFile Ini(Path);
     Ini.WriteString("Freshlane", "Protocol", Value);
 }
 
 void SwitchBothWays(const std::string& Path) {
-    TIniFile Ini(Path);
-    Ini.WriteString("Freshlane", "Protocol", "http");
-    Ini.WriteString("Freshlane", "InitDir", "korvane/oBRX");
-    Ini.DeleteKey("Freshlane", "Protocol");
-    Ini.DeleteKey("Freshlane", "InitDir");
+    StoreProtocol(Path, "http");
+    StoreProtocol(Path, "ftp");
 }
 
 void SwitchOnce(const std::string& Path) {
-    TIniFile Ini(Path);
-    if (Ini.ReadString("Freshlane", "Protocol", "ftp") == "ftp") {
-        Ini.WriteString("Freshlane", "Protocol", "http");
-        Ini.WriteString("Freshlane", "InitDir", "korvane/oBRX");
-    } else {
-        Ini.DeleteKey("Freshlane", "Protocol");
-        Ini.DeleteKey("Freshlane", "InitDir");
-    }
+    StoreProtocol(Path, ProtocolShown(ReadStoredProtocol(Path)) == "ftp" ? "http" : "ftp");
 }
 
 void CrudiniSwitchBothWays(const std::string& Path) {
@@ -52,10 +37,9 @@ void CrudiniSwitchBothWays(const std::string& Path) {
 }
 
 std::string LookUpServerPath() {
-    TRegistry Registry(KEY_READ);
-    if (!Registry.OpenKey("\\Software\\Korvane\\OBRX4", false))
-        throw std::runtime_error("host key not found");
-    return Registry.ReadString("ServerPath");
+    if (!HostInstalled())
+        throw std::runtime_error("host not found");
+    return HostServerPath;
 }
 
 size_t StreamRead(const std::string& Path) {

@@ -3,15 +3,17 @@
 #include <string>
 #include <vector>
 
-std::string ReadProtocol(const std::string& Path);
+// [Freshlane] "Protocol" set to Value, whatever it is: one WriteString.
 void WriteProtocol(const std::string& Path, const std::string& Value);
-// The two writes and the two deletes of a switch to http and back.
+// A switch to http and back through the host's rule: the two writes, then
+// the two deletes.
 void SwitchBothWays(const std::string& Path);
 // One switch as the window makes it: a fresh read of the protocol, then the
-// two writes (to http) or the two deletes (to ftp).
+// host's rule stores the other one.
 void SwitchOnce(const std::string& Path);
 void CrudiniSwitchBothWays(const std::string& Path);
-// The host key's "ServerPath" through the registry of $WINEPREFIX.
+// The host key's "ServerPath" through the registry of $WINEPREFIX, looked up
+// as the host's rule does.
 std::string LookUpServerPath();
 
 // What a program does that only reads the file: a read to its end through

@@ -43,9 +43,21 @@ bool HostKeyInPrefix(const std::string& Prefix) {
     return MachineKeyExists(Prefix, HostKey.c_str());
 }
 
-std::string HostVersion() {
-    TIniFile Ini(HostConfigFileName());
+std::string HostConfigFileName(const std::string& ServerPath) {
+    return ServerPath + "\\Parmolet.ini";
+}
+
+std::string HostConfigFileName() {
+    return HostConfigFileName(HostServerPath);
+}
+
+std::string HostVersion(const std::string& ConfigFile) {
+    TIniFile Ini(ConfigFile);
     return Ini.ReadString("System", "CD_Version", "4");
+}
+
+std::string HostVersion() {
+    return HostVersion(HostConfigFileName());
 }
 
 bool VersionSupported(const std::string& Version) {
@@ -56,17 +68,21 @@ bool HostVersionSupported() {
     return VersionSupported(HostVersion());
 }
 
-std::string HostConfigFileName() {
-    return HostServerPath + "\\Parmolet.ini";
-}
-
-std::string ReadStoredProtocol() {
-    TIniFile Ini(HostConfigFileName());
+std::string ReadStoredProtocol(const std::string& ConfigFile) {
+    TIniFile Ini(ConfigFile);
     return Ini.ReadString(FreshlaneSection, "Protocol", "ftp");
 }
 
-void StoreProtocol(const std::string& Target) {
-    TIniFile Ini(HostConfigFileName());
+std::string ReadStoredProtocol() {
+    return ReadStoredProtocol(HostConfigFileName());
+}
+
+std::string ProtocolShown(const std::string& Stored) {
+    return Stored == "ftp" ? "ftp" : "http";
+}
+
+void StoreProtocol(const std::string& ConfigFile, const std::string& Target) {
+    TIniFile Ini(ConfigFile);
     if (Target != "ftp") {
         Ini.WriteString(FreshlaneSection, "Protocol", "http");
         Ini.WriteString(FreshlaneSection, "InitDir", "korvane/oBRX");
@@ -74,4 +90,8 @@ void StoreProtocol(const std::string& Target) {
         Ini.DeleteKey(FreshlaneSection, "Protocol");
         Ini.DeleteKey(FreshlaneSection, "InitDir");
     }
+}
+
+void StoreProtocol(const std::string& Target) {
+    StoreProtocol(HostConfigFileName(), Target);
 }

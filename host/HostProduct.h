@@ -1,5 +1,7 @@
 // The host product: where it is installed, and the rules by which its
-// configuration file is read and changed.
+// configuration file is read and changed. Each rule on the file takes the
+// file's name (a Windows path, resolved in the prefix in use); the forms
+// without it work on HostConfigFileName(), the file of the host found.
 #pragma once
 
 #include <string>
@@ -17,7 +19,13 @@ bool HostInstalled();
 // whatever its values. Used to find the prefix the host is installed in.
 bool HostKeyInPrefix(const std::string& Prefix);
 
-// [System] "CD_Version" of the host's file; "4" when absent.
+// ServerPath followed directly by "\Parmolet.ini".
+std::string HostConfigFileName(const std::string& ServerPath);
+// The same for HostServerPath.
+std::string HostConfigFileName();
+
+// [System] "CD_Version" of ConfigFile; "4" when absent.
+std::string HostVersion(const std::string& ConfigFile);
 std::string HostVersion();
 
 // True when Version is 5 or above. A value that begins with a digit is
@@ -28,15 +36,18 @@ bool VersionSupported(const std::string& Version);
 // VersionSupported(HostVersion()); an absent value reads as "4" and fails.
 bool HostVersionSupported();
 
-// HostServerPath followed directly by "\Parmolet.ini".
-std::string HostConfigFileName();
-
-// [Freshlane] "Protocol" of the host's file; "ftp" when absent. Exactly "ftp"
-// means FTP, anything else HTTP.
+// [Freshlane] "Protocol" of ConfigFile; "ftp" when absent. Exactly "ftp"
+// means FTP, anything else HTTP (see ProtocolShown).
+std::string ReadStoredProtocol(const std::string& ConfigFile);
 std::string ReadStoredProtocol();
 
-// Stores Target ("ftp" or "http"): for "http" writes "Protocol" = "http" and
-// then "InitDir" = "korvane/oBRX"; for "ftp" deletes "Protocol" and then
-// "InitDir". Raises EIniFileException at the first change that fails; nothing
-// after it is done.
+// The protocol that a stored value means, as the window shows it: "ftp" for
+// exactly "ftp", "http" for anything else.
+std::string ProtocolShown(const std::string& Stored);
+
+// Stores Target ("ftp" or "http") in ConfigFile: for "http" writes "Protocol"
+// = "http" and then "InitDir" = "korvane/oBRX"; for "ftp" deletes "Protocol"
+// and then "InitDir". Raises EIniFileException at the first change that
+// fails; nothing after it is done.
+void StoreProtocol(const std::string& ConfigFile, const std::string& Target);
 void StoreProtocol(const std::string& Target);

@@ -1,5 +1,6 @@
 // Another program changes the file while it is being edited: its update must
 // never be replaced by an edit of the older content.
+#include "host/HostProduct.h"
 #include "platform/files/FileReplace.h"
 #include "platform/profile/IniFiles.h"
 #include "platform/profile/ProfileApi.h"
@@ -190,16 +191,9 @@ TEST(ConcurrentWriter, UpdatesOfAnotherProgramAreNeverLost) {
     int Switches = 0;
     int Tried = 0;
     int Refused = 0;
-    TIniFile Ini(Path);
     while ((Switches < 200 || Shared.Updates < 200) && Tried < 20000) {
         try {
-            if (Tried++ % 2 == 0) {
-                Ini.WriteString("Freshlane", "Protocol", "http");
-                Ini.WriteString("Freshlane", "InitDir", "korvane/oBRX");
-            } else {
-                Ini.DeleteKey("Freshlane", "Protocol");
-                Ini.DeleteKey("Freshlane", "InitDir");
-            }
+            StoreProtocol(Path, Tried++ % 2 == 0 ? "http" : "ftp");
             ++Switches;
         } catch (const EIniFileException& E) {
             EXPECT_EQ(E.GetMessage(), "Unable to write to " + Path);

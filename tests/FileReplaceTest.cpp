@@ -1,5 +1,4 @@
 #include "platform/files/FileReplace.h"
-#include "platform/files/ByteSource.h"
 #include "platform/profile/IniFiles.h"
 #include "platform/profile/ProfileApi.h"
 #include "tests/TestSupport.h"
@@ -9,7 +8,6 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
-#include <optional>
 #include <random>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -228,87 +226,9 @@ TEST(FileReplace, KilledWriterLeavesOldOrNewContent) {
     }
 }
 
-// What a version opened for a change reads through its descriptor; nothing
-// unless it was opened.
-std::string ContentOf(const TFileVersion& Version) {
-    if (Version.Descriptor() < 0)
-        return "";
-    TFileSource Source(Version.Descriptor());
-    std::string Bytes;
-    char Chunk[4096];
-    while (size_t N = Source.Read(Chunk, sizeof Chunk))
-        Bytes.append(Chunk, N);
-    EXPECT_FALSE(Source.Failed());
-    return Bytes;
-}
-
-// The whole-file reader and a version opened for a change agree on what is at
-// a path, and neither waits on a FIFO.
-TEST(WholeFile, ReadSaysWhatIsThere) {
-    struct TCase {
-        const char* Name;
-        std::function<void(const TTempDir&)> Setup;
-        const char* Path;
-        TReadStatus Status;
-        std::string Bytes;
-    };
-    const std::string Binary("[S]\r\nk=\0\xFF\n", 10);
-    const TCase Cases[] = {
-        {"file", [&](const TTempDir& D) { WriteBytes(D.File("t.ini"), Binary); }, "t.ini",
-         TReadStatus::Read, Binary},
-        {"empty file", [](const TTempDir& D) { WriteBytes(D.File("t.ini"), ""); }, "t.ini",
-         TReadStatus::Read, ""},
-        {"no file", [](const TTempDir&) {}, "t.ini", TReadStatus::Absent, ""},
-        {"no folder", [](const TTempDir&) {}, "none/t.ini", TReadStatus::Absent, ""},
-        {"a file for the folder", [](const TTempDir& D) { WriteBytes(D.File("f"), "x"); },
-         "f/t.ini", TReadStatus::Absent, ""},
-        {"folder", [](const TTempDir& D) { std::filesystem::create_directory(D.File("t.ini")); },
-         "t.ini", TReadStatus::Unreadable, ""},
-        {"FIFO", [](const TTempDir& D) { ASSERT_EQ(mkfifo(D.File("t.ini").c_str(), 0644), 0); },
-         "t.ini", TReadStatus::Unreadable, ""},
-    };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        TTempDir Dir;
-        Case.Setup(Dir);
-        std::string Path = Dir.File(Case.Path);
-        TReadStatus Status = TReadStatus::Read;
-        std::optional<TFileBytes> Bytes = ReadWholeFile(Path, &Status);
-        EXPECT_EQ(Status, Case.Status);
-        EXPECT_EQ(Bytes.has_value(), Case.Status == TReadStatus::Read);
-        EXPECT_EQ(Bytes ? Bytes->View() : "", Case.Bytes);
-        TFileVersion Version(Path);
-        EXPECT_EQ(Version.GetStatus(), Case.Status);
-        EXPECT_EQ(ContentOf(Version), Case.Bytes);
-    }
-}
-
-// A file whose size stat gives as 0 is still read to its end.
-TEST(WholeFile, ReadGoesPastTheSizeStatGives) {
-    std::optional<TFileBytes> Bytes = ReadWholeFile("/proc/self/status");
-    ASSERT_TRUE(Bytes);
-    EXPECT_NE(Bytes->View().find("\nPid:"), std::string_view::npos);
-}
-
-TEST(WholeFile, FileWithoutReadPermissionIsUnreadable) {
-    TTempDir Dir;
-    std::string Path = Dir.File("t.ini");
-    WriteBytes(Path, Original);
-    chmod(Path.c_str(), 0222);
-    chmod(Dir.GetPath().c_str(), 0755);
-    int Result = AsUnprivilegedUser([&] {
-        TReadStatus Status = TReadStatus::Read;
-        return !ReadWholeFile(Path, &Status) && Status == TReadStatus::Unreadable &&
-               TFileVersion(Path).GetStatus() == TReadStatus::Unreadable;
-    });
-    if (Result == 3)
-        GTEST_SKIP() << "cannot become an unprivileged user here to be refused reading";
-    EXPECT_EQ(Result, 0);
-}
-
 // A file the replacement creates takes the mode that the umask leaves of
 // 0666, as a file the program wrote itself would.
-TEST(WholeFile, NewFileTakesTheModeTheUmaskLeaves) {
+TEST(FileReplace, NewFileTakesTheModeTheUmaskLeaves) {
     for (mode_t Mask : {0000, 0022, 0027, 0077}) {
         SCOPED_TRACE(Mask);
         TTempDir Dir;
@@ -328,7 +248,7 @@ TEST(WholeFile, NewFileTakesTheModeTheUmaskLeaves) {
 }
 
 // Each refusal says why in errno and leaves the folder as it was.
-TEST(WholeFile, RefusedReplacementSetsErrno) {
+TEST(FileReplace, RefusedReplacementSetsErrno) {
     struct TCase {
         const char* Name;
         std::function<void(const TTempDir&)> Setup;
@@ -372,7 +292,7 @@ TEST(WholeFile, RefusedReplacementSetsErrno) {
 }
 
 // A new file in a folder that takes no new entries.
-TEST(WholeFile, NewFileInALockedFolderIsRefused) {
+TEST(FileReplace, NewFileInALockedFolderIsRefused) {
     TTempDir Dir;
     std::string Path = Dir.File("t.ini");
     chmod(Dir.GetPath().c_str(), 0555);

@@ -130,6 +130,34 @@ TEST_F(Host, StoredValuesOtherThanFtpMeanHttp) {
     EXPECT_EQ(ReadStoredProtocol(), "FTP");
     StoreProtocol("ftp");
     EXPECT_EQ(ReadBytes(IniPath()), "[Freshlane]\r\n");
+    for (auto [Stored, Shown] :
+         {std::pair{"ftp", "ftp"}, std::pair{"http", "http"}, std::pair{"FTP", "http"},
+          std::pair{"ftp ", "http"}, std::pair{"", "http"}})
+        EXPECT_EQ(ProtocolShown(Stored), Shown) << '"' << Stored << '"';
+}
+
+// The rules given a file work on that file alone, whatever host was found;
+// the forms without one work on the host's.
+TEST_F(Host, RulesGivenAFileUseThatFile) {
+    RegisterHost("\"C:\\\\Host\"");
+    ASSERT_TRUE(HostInstalled());
+    EXPECT_EQ(HostConfigFileName("D:\\Other"), "D:\\Other\\Parmolet.ini");
+    const std::string HostFile = "[System]\r\nCD_Version=5\r\n";
+    WriteBytes(IniPath(), HostFile);
+    const std::string Other = "C:\\Other.ini";
+    const std::string OtherPath = Prefix.DriveC() + "/Other.ini";
+    EXPECT_EQ(HostVersion(Other), "4") << "no file";
+    WriteBytes(OtherPath, "[System]\r\nCD_Version=7\r\n");
+    EXPECT_EQ(HostVersion(Other), "7");
+    EXPECT_EQ(HostVersion(), "5");
+    StoreProtocol(Other, "http");
+    EXPECT_EQ(ReadBytes(OtherPath), "[System]\r\nCD_Version=7\r\n[Freshlane]\r\nProtocol=http\r\n"
+                                    "InitDir=korvane/oBRX\r\n");
+    EXPECT_EQ(ReadStoredProtocol(Other), "http");
+    EXPECT_EQ(ReadStoredProtocol(), "ftp");
+    EXPECT_EQ(ReadBytes(IniPath()), HostFile);
+    StoreProtocol(Other, "ftp");
+    EXPECT_EQ(ReadBytes(OtherPath), "[System]\r\nCD_Version=7\r\n[Freshlane]\r\n");
 }
 
 // Real registry files from Wine prefixes, with the host key added in the

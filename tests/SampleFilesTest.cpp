@@ -1,6 +1,7 @@
 // Real initialization files written by other programs, read from the shared
 // samples folder when it is there: every key of every section reads back as
 // written, and a change touches nothing but its own line.
+#include "host/HostProduct.h"
 #include "platform/profile/IniFiles.h"
 #include "platform/profile/ProfileApi.h"
 #include "tests/TestSupport.h"
@@ -47,14 +48,14 @@ TEST(SampleFiles, EditsChangeOnlyTheirOwnLines) {
         Ini.DeleteKey(First, "FlpProbe");
         EXPECT_EQ(ReadBytes(Path), Original);
 
-        Ini.WriteString("Freshlane", "Protocol", "http");
-        Ini.WriteString("Freshlane", "InitDir", "korvane/oBRX");
+        StoreProtocol(Path, "http");
+        EXPECT_EQ(ReadStoredProtocol(Path), "http");
         EXPECT_EQ(Ini.ReadString("Freshlane", "InitDir", ""), "korvane/oBRX");
         std::string Changed = ReadBytes(Path);
         EXPECT_EQ(Changed.substr(0, Original.size() - 2), Original.substr(0, Original.size() - 2));
-        Ini.DeleteKey("Freshlane", "Protocol");
-        Ini.DeleteKey("Freshlane", "InitDir");
-        EXPECT_EQ(Ini.ReadString("Freshlane", "Protocol", "ftp"), "ftp");
+        StoreProtocol(Path, "ftp");
+        EXPECT_EQ(ReadStoredProtocol(Path), "ftp");
+        EXPECT_EQ(Ini.ReadString("Freshlane", "InitDir", "absent"), "absent");
         EXPECT_EQ(Dir.Entries(), std::vector<std::string>{"copy.ini"});
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/files/FileReplace.h"
 
 #include "platform/files/ByteSource.h"
+#include "platform/files/Descriptor.h"
 
 #include <algorithm>
 #include <bit>
@@ -332,88 +333,6 @@ std::optional<std::array<std::uint64_t, 3>> DigestOf(int Fd) {
 }
 
 } // namespace
-
-TFileBytes::TFileBytes(std::string_view Bytes) {
-    Grow(Bytes.size());
-    std::memcpy(Data.get(), Bytes.data(), Bytes.size());
-    Size = Bytes.size();
-}
-
-void TFileBytes::Grow(size_t NewCapacity) {
-    std::unique_ptr<char[]> Larger(new char[NewCapacity ? NewCapacity : 1]);
-    if (Size)
-        std::memcpy(Larger.get(), Data.get(), Size);
-    Data = std::move(Larger);
-    Capacity = NewCapacity;
-}
-
-std::optional<TFileBytes> TFileBytes::ReadFrom(int Fd, size_t SizeHint) {
-    TFileBytes Bytes;
-    Bytes.Grow(SizeHint);
-    for (;;) {
-        char Probe[4096];
-        // Past the size that fstat gave, read into a small buffer first, so
-        // that the usual end of file costs no reallocation.
-        bool Full = Bytes.Size == Bytes.Capacity;
-        char* Into = Full ? Probe : Bytes.Data.get() + Bytes.Size;
-        size_t Room = Full ? sizeof Probe : Bytes.Capacity - Bytes.Size;
-        ssize_t N = ::read(Fd, Into, Room);
-        if (N < 0 && errno == EINTR)
-            continue;
-        if (N < 0)
-            return std::nullopt;
-        if (N == 0)
-            break;
-        if (Full) {
-            Bytes.Grow(Bytes.Capacity + Bytes.Capacity / 2 + sizeof Probe);
-            std::memcpy(Bytes.Data.get() + Bytes.Size, Probe, static_cast<size_t>(N));
-        }
-        Bytes.Size += static_cast<size_t>(N);
-    }
-    return Bytes;
-}
-
-std::optional<TFileBytes> ReadWholeFile(const std::string& Path, TReadStatus* Status) {
-    TReadStatus Ignored;
-    TReadStatus& Result = Status ? *Status : Ignored;
-    Result = TReadStatus::Unreadable;
-    // Non-blocking, so that a FIFO in the file's place cannot hold the caller.
-    TDescriptor Fd(::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (Fd.Get() < 0 && (errno == ENOENT || errno == ENOTDIR))
-        Result = TReadStatus::Absent;
-    struct stat St;
-    if (Fd.Get() < 0 || ::fstat(Fd.Get(), &St) != 0 || !S_ISREG(St.st_mode))
-        return std::nullopt;
-    std::optional<TFileBytes> Bytes =
-        TFileBytes::ReadFrom(Fd.Get(), static_cast<size_t>(St.st_size));
-    if (Bytes)
-        Result = TReadStatus::Read;
-    return Bytes;
-}
-
-TDescriptor::~TDescriptor() {
-    if (Fd >= 0) {
-        int Saved = errno;
-        ::close(Fd);
-        errno = Saved;
-    }
-}
-
-bool TDescriptor::Close() {
-    int Result = ::close(Fd);
-    Fd = -1;
-    return Result == 0;
-}
-
-int OpenRegularFile(const std::string& Path) {
-    int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    struct stat St;
-    if (Fd >= 0 && (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode))) {
-        ::close(Fd);
-        return -1;
-    }
-    return Fd;
-}
 
 TFileVersion::TFileVersion(const std::string& Path) {
     Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

@@ -1,60 +1,17 @@
-// Whole-file reads of small files, files opened for a change, and
-// all-or-nothing replacements on the local file system.
+// Files opened for a change, and all-or-nothing replacements on the local
+// file system.
 #pragma once
+
+#include "platform/files/WholeFile.h"
 
 #include <array>
 #include <cstdint>
 #include <ctime>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
-
-enum class TReadStatus { Read, Absent, Unreadable };
-
-// A file's bytes, in a buffer that is not cleared before the file is read
-// into it.
-class TFileBytes {
-public:
-    TFileBytes() = default;
-    explicit TFileBytes(std::string_view Bytes);
-    std::string_view View() const { return {Data.get(), Size}; }
-
-private:
-    friend std::optional<TFileBytes> ReadWholeFile(const std::string&, TReadStatus*);
-    // Reads from Fd to its end; SizeHint is the size fstat gave.
-    static std::optional<TFileBytes> ReadFrom(int Fd, size_t SizeHint);
-    void Grow(size_t NewCapacity);
-
-    std::unique_ptr<char[]> Data;
-    size_t Size = 0;
-    size_t Capacity = 0;
-};
-
-// The file's bytes. Status says whether the file was read, is absent (or its
-// folder is), or exists but could not be read as a regular file.
-std::optional<TFileBytes> ReadWholeFile(const std::string& Path, TReadStatus* Status = nullptr);
-
-// Closes the descriptor on every way out, keeping errno as it was.
-class TDescriptor {
-public:
-    explicit TDescriptor(int AFd) : Fd(AFd) {}
-    ~TDescriptor();
-    TDescriptor(const TDescriptor&) = delete;
-    TDescriptor& operator=(const TDescriptor&) = delete;
-    int Get() const { return Fd; }
-    // Closes now and reports the result, which for a written file matters.
-    bool Close();
-
-private:
-    int Fd;
-};
-
-// Opens the file at Path for reading, following links, without blocking on a
-// FIFO in its place; -1 when it is absent or is not a regular file.
-int OpenRegularFile(const std::string& Path);
 
 // A file that is about to be changed, open for reading, and what tells this version of the file
 // apart from any later one: its device, inode, size and modification time in nanoseconds, and a

@@ -1,5 +1,6 @@
 #include "platform/profile/ProfileApi.h"
 
+#include "platform/files/Descriptor.h"
 #include "platform/files/FileReplace.h"
 #include "platform/profile/ProfileText.h"
 #include "platform/text/CodePage.h"

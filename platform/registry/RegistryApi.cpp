@@ -1,5 +1,6 @@
 #include "platform/registry/RegistryApi.h"
 
+#include "platform/registry/RegistryFile.h"
 #include "platform/text/CodePage.h"
 #include "platform/wine/WinePrefix.h"
 
@@ -65,15 +66,16 @@ std::optional<std::vector<TRegValueText>> FindMachineKey(const std::string& File
     return Registry->FindKey(std::move(Path));
 }
 
-} // namespace
+// The file that holds HKEY_LOCAL_MACHINE: that of Prefix, or of the prefix in use.
+std::string MachineRegistryPath(const std::string& Prefix) {
+    return Prefix + "/system.reg";
+}
 
 std::string MachineRegistryPath() {
     return MachineRegistryPath(WinePrefixPath());
 }
 
-std::string MachineRegistryPath(const std::string& Prefix) {
-    return Prefix + "/system.reg";
-}
+} // namespace
 
 bool MachineKeyExists(const std::string& Prefix, LPCSTR SubKey) {
     std::vector<std::u16string> Path = SubKeyPath(SubKey);

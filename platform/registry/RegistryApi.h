@@ -4,10 +4,10 @@
 // HKEY_LOCAL_MACHINE\Software\... is Software\Wow6432Node\....
 #pragma once
 
-#include "platform/registry/RegistryFile.h"
 #include "platform/system/WinTypes.h"
 
 #include <cstdint>
+#include <string>
 
 struct TRegKey;
 using HKEY = TRegKey*;
@@ -22,6 +22,14 @@ constexpr LONG ERROR_INVALID_HANDLE = 6;
 constexpr LONG ERROR_INVALID_DATA = 13;
 constexpr LONG ERROR_MORE_DATA = 234;
 
+constexpr DWORD REG_NONE = 0;
+constexpr DWORD REG_SZ = 1;
+constexpr DWORD REG_EXPAND_SZ = 2;
+constexpr DWORD REG_BINARY = 3;
+constexpr DWORD REG_DWORD = 4;
+constexpr DWORD REG_LINK = 6;
+constexpr DWORD REG_MULTI_SZ = 7;
+
 constexpr REGSAM KEY_QUERY_VALUE = 0x0001;
 constexpr REGSAM KEY_SET_VALUE = 0x0002;
 constexpr REGSAM KEY_CREATE_SUB_KEY = 0x0004;
@@ -30,10 +38,6 @@ constexpr REGSAM KEY_NOTIFY = 0x0010;
 constexpr REGSAM KEY_CREATE_LINK = 0x0020;
 constexpr REGSAM KEY_READ = 0x20019;
 constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
-
-// The file that holds HKEY_LOCAL_MACHINE: that of the prefix in use, or of Prefix.
-std::string MachineRegistryPath();
-std::string MachineRegistryPath(const std::string& Prefix);
 
 // True when Prefix's registry file holds SubKey under HKEY_LOCAL_MACHINE, in
 // the same view as RegOpenKeyExA, reading the file only up to the key (see

@@ -1,6 +1,6 @@
 #include "platform/registry/RegistryFile.h"
 
-#include "platform/files/FileReplace.h"
+#include "platform/files/Descriptor.h"
 #include "platform/text/CodePage.h"
 
 #include <algorithm>

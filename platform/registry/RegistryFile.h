@@ -8,22 +8,14 @@
 #pragma once
 
 #include "platform/files/ByteSource.h"
-#include "platform/files/FileReplace.h"
-#include "platform/system/WinTypes.h"
+#include "platform/files/Descriptor.h"
+#include "platform/registry/RegistryApi.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-constexpr DWORD REG_NONE = 0;
-constexpr DWORD REG_SZ = 1;
-constexpr DWORD REG_EXPAND_SZ = 2;
-constexpr DWORD REG_BINARY = 3;
-constexpr DWORD REG_DWORD = 4;
-constexpr DWORD REG_LINK = 6;
-constexpr DWORD REG_MULTI_SZ = 7;
 
 // One value line of a key: its name, its type and its data as written.
 struct TRegValueText {

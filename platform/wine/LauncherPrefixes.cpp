@@ -1,6 +1,6 @@
 #include "platform/wine/LauncherPrefixes.h"
 
-#include "platform/files/FileReplace.h"
+#include "platform/files/WholeFile.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -42,10 +42,10 @@ std::vector<std::string> SortedEntries(const std::string& Folder) {
 // The quoted "path" values of a libraryfolders.vdf, unescaped.
 std::vector<std::string> SteamLibraries(const std::string& Vdf) {
     std::vector<std::string> Libraries;
-    std::optional<TFileBytes> Bytes = ReadWholeFile(Vdf);
-    if (!Bytes)
+    TFileRead File = ReadWholeFile(Vdf);
+    if (File.Status != TReadStatus::Read)
         return Libraries;
-    std::string_view Text = Bytes->View();
+    std::string_view Text = File.Bytes.View();
     std::vector<std::string> Tokens;
     for (size_t I = 0; I < Text.size(); ++I) {
         if (Text[I] != '"')

@@ -1,6 +1,6 @@
 #include "platform/wine/WineServer.h"
 
-#include "platform/files/FileReplace.h"
+#include "platform/files/WholeFile.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -23,10 +23,10 @@ bool LockHeld(const std::string& File) {
 
 // The one line of Prefix/wineserver, when it names a plain folder name.
 std::string NamedFolder(const std::string& Prefix) {
-    std::optional<TFileBytes> Bytes = ReadWholeFile(Prefix + "/wineserver");
-    if (!Bytes)
+    TFileRead File = ReadWholeFile(Prefix + "/wineserver");
+    if (File.Status != TReadStatus::Read)
         return std::string();
-    std::string Name(Bytes->View());
+    std::string Name(File.Bytes.View());
     while (!Name.empty() && (Name.back() == '\n' || Name.back() == '\r'))
         Name.pop_back();
     if (Name.empty() || Name == "." || Name == ".." || Name.find('/') != std::string::npos)

@@ -25,6 +25,10 @@ Allowed["app"] = set(Allowed) - {"app"}
 Beneath = ("platform/desktop/Classes.", "platform/desktop/Controls.")
 FormsUnit = "platform/desktop/Forms.h"
 
+# A service's own headers: included by the service's sources (and its other
+# own headers) and by the tests, never by its interface or from elsewhere.
+OwnHeaders = {"platform/registry/RegistryFile.h", "platform/profile/ProfileText.h"}
+
 Root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".")
 Include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
@@ -53,12 +57,17 @@ for File in sorted(Root.glob("**/*")):
             continue
         if "/qt/" in Target and not Name.startswith("platform/desktop/"):
             Faults.append(f"{Name}: \"{Target}\" is private to platform/desktop")
+        Folder = Target.rsplit("/", 1)[0]
+        if Target in OwnHeaders and not (
+            Name.startswith("tests/")
+            or (Name.startswith(Folder + "/") and (Name.endswith(".cpp") or Name in OwnHeaders))
+        ):
+            Faults.append(f"{Name}: \"{Target}\" is {Folder}'s own")
         Their = LayerOf(Target)
         if Own is None or Their is None or Their == Own:
             continue
         if Their not in Allowed[Own]:
             Faults.append(f"{Name}: {Own} may not use {Their} (\"{Target}\")")
-
 
 
 def Reaches(Name, Wanted, Seen):
