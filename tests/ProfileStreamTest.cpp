@@ -4,6 +4,7 @@
 #include "platform/files/ByteSource.h"
 #include "platform/profile/ProfileApi.h"
 #include "platform/profile/ProfileText.h"
+#include "platform/text/TextRules.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -32,10 +33,7 @@ private:
 
 std::string Wide(std::string_view Ascii, bool BigEndian) {
     std::string Out = BigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (char C : Ascii) {
-        Out += BigEndian ? '\0' : C;
-        Out += BigEndian ? C : '\0';
-    }
+    AppendUtf16Bytes(Out, std::u16string(Ascii.begin(), Ascii.end()), BigEndian);
     return Out;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/profile/ProfileText.h"
 
 #include "platform/text/CodePage.h"
+#include "platform/text/TextRules.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,17 +11,8 @@ namespace {
 
 enum class TLineKind { Blank, Comment, Section, Key, Other };
 
-// Vertical tab, form feed and Ctrl-Z pass for blanks as space and tab do.
-template <typename Char> bool IsBlank(Char C) {
-    return C == ' ' || C == '\t' || C == '\v' || C == '\f' || C == '\x1A';
-}
-
 template <typename Char> bool IsEol(Char C) {
     return C == '\n' || C == '\r';
-}
-
-template <typename Char> Char FoldAscii(Char C) {
-    return C >= 'a' && C <= 'z' ? static_cast<Char>(C - 32) : C;
 }
 
 // A name or a value ends at its first NUL.
@@ -34,12 +26,14 @@ template <typename Char> std::basic_string_view<Char> CutAtNul(std::basic_string
 // look like a letter without being one.
 template <typename Char>
 bool SameName(std::basic_string_view<Char> A, std::basic_string_view<Char> B, int LeadPage) {
+    if (!LeadPage)
+        return SameAsciiBlind(A, B);
     if (A.size() != B.size())
         return false;
     for (size_t I = 0; I < A.size(); ++I) {
         Char X = A[I];
         Char Y = B[I];
-        if (LeadPage && IsDbcsLeadByte(LeadPage, static_cast<unsigned char>(X))) {
+        if (IsDbcsLeadByte(LeadPage, static_cast<unsigned char>(X))) {
             if (X != Y || I + 1 >= A.size() || A[I + 1] != B[I + 1])
                 return false;
             ++I;
@@ -49,14 +43,6 @@ bool SameName(std::basic_string_view<Char> A, std::basic_string_view<Char> B, in
             return false;
     }
     return true;
-}
-
-template <typename Char> std::basic_string_view<Char> Trim(std::basic_string_view<Char> Text) {
-    while (!Text.empty() && IsBlank(Text.front()))
-        Text.remove_prefix(1);
-    while (!Text.empty() && IsBlank(Text.back()))
-        Text.remove_suffix(1);
-    return Text;
 }
 
 // One line: where it lies in the file (in code units from the start of the
@@ -77,10 +63,8 @@ template <typename Char> struct TLine {
 // look like ']'.
 template <typename Char>
 void ClassifyLine(std::basic_string_view<Char> Text, int LeadPage, TLine<Char>& Line) {
-    size_t P = 0;
     size_t Q = Text.size();
-    while (P < Q && IsBlank(Text[P]))
-        ++P;
+    size_t P = Q - TrimLeft(Text, IsProfileBlank).size();
     if (P == Q)
         return;
     if (Text[P] == ';') {
@@ -98,7 +82,7 @@ void ClassifyLine(std::basic_string_view<Char> Text, int LeadPage, TLine<Char>& 
         }
         if (Close) {
             Line.Kind = TLineKind::Section;
-            Line.Name = CutAtNul(Trim(Text.substr(P + 1, Close - P - 1)));
+            Line.Name = CutAtNul(Trim(Text.substr(P + 1, Close - P - 1), IsProfileBlank));
             return;
         }
     }
@@ -108,15 +92,11 @@ void ClassifyLine(std::basic_string_view<Char> Text, int LeadPage, TLine<Char>& 
         return;
     }
     Line.Kind = TLineKind::Key;
-    Line.Name = CutAtNul(Trim(Text.substr(P, Equals - P)));
-    size_t V = Equals + 1;
-    size_t W = Q;
-    while (V < W && IsBlank(Text[V]))
-        ++V;
-    while (W > V && IsBlank(Text[W - 1]))
-        --W;
-    Line.Value = Text.substr(V, W - V);
-    Line.ValueBegin += V;
+    Line.Name = CutAtNul(Trim(Text.substr(P, Equals - P), IsProfileBlank));
+    // The value, a suffix of the line once its leading blanks are dropped.
+    std::basic_string_view<Char> Value = TrimLeft(Text.substr(Equals + 1), IsProfileBlank);
+    Line.Value = TrimRight(Value, IsProfileBlank);
+    Line.ValueBegin += Text.size() - Value.size();
 }
 
 // Code units from a byte source: bytes as they are, or UTF-16 pairs in the
@@ -155,11 +135,8 @@ public:
                 N += Got;
             }
             size_t Units = N / 2;
-            for (size_t I = 0; I < Units; ++I) {
-                unsigned char First = static_cast<unsigned char>(Stage[2 * I]);
-                unsigned char Second = static_cast<unsigned char>(Stage[2 * I + 1]);
-                Into[I] = static_cast<Char>(BigEndian ? First << 8 | Second : Second << 8 | First);
-            }
+            for (size_t I = 0; I < Units; ++I)
+                Into[I] = Utf16Unit(Stage[2 * I], Stage[2 * I + 1], BigEndian);
             if (N % 2)
                 Carry = Stage[N - 1];
             return Units;
@@ -237,7 +214,7 @@ public:
                 continue;
             }
             size_t Start = Hit;
-            while (Start > Pos && IsBlank(Buffer[Start - 1]))
+            while (Start > Pos && IsProfileBlank(Buffer[Start - 1]))
                 --Start;
             if (Start == Pos ? MidLine : !IsEol(Buffer[Start - 1])) {
                 Looked = Hit + 1 - Pos;
@@ -245,7 +222,7 @@ public:
             }
             if (First) {
                 size_t Name = Hit + 1;
-                while (Name < Filled && IsBlank(Buffer[Name]))
+                while (Name < Filled && IsProfileBlank(Buffer[Name]))
                     ++Name;
                 if (Name == Filled && !AtEnd) {
                     // The name goes on beyond the buffer: read on, and look again.
@@ -368,7 +345,7 @@ private:
             MidLine = false;
         }
         if (!std::all_of(Buffer.begin() + static_cast<std::ptrdiff_t>(Pos),
-                         Buffer.begin() + static_cast<std::ptrdiff_t>(Cut), IsBlank<Char>)) {
+                         Buffer.begin() + static_cast<std::ptrdiff_t>(Cut), IsProfileBlank)) {
             Pos = Cut;
             MidLine = true;
         }
@@ -406,10 +383,6 @@ struct TUtf16Codec {
     static std::string ToAnsi(std::u16string_view S) { return Utf16ToAnsi(S); }
 };
 
-std::string_view TrimAnsi(std::string_view S) {
-    return Trim(S);
-}
-
 // The lookups and edits, in one pass over the lines of a text in the code
 // units of Codec.
 template <typename Codec> class TPass {
@@ -446,7 +419,7 @@ public:
 
     std::vector<std::string> KeyNames(std::string_view Section) {
         std::vector<std::string> Names;
-        String Wanted = Codec::FromAnsi(TrimAnsi(Section));
+        String Wanted = Codec::FromAnsi(Trim(Section, IsProfileBlank));
         bool Inside = false;
         TLine<Char> Line;
         while ((Inside || Lines.SkipToHeader(0)) && Lines.Next(Line)) {
@@ -471,7 +444,7 @@ public:
             return MakeSplice(Found.ValueBegin, Found.ValueBegin + Found.Value.size(), NewValue);
         }
         String Eol = Lines.FirstLineEnding();
-        String KeyLine = Codec::FromAnsi(TrimAnsi(Key));
+        String KeyLine = Codec::FromAnsi(Trim(Key, IsProfileBlank));
         KeyLine += Char('=');
         KeyLine += NewValue;
         KeyLine += Eol;
@@ -485,7 +458,7 @@ public:
         if (!Lines.EndsWithEol())
             Text += Eol;
         Text += Char('[');
-        Text += Codec::FromAnsi(TrimAnsi(Section));
+        Text += Codec::FromAnsi(Trim(Section, IsProfileBlank));
         Text += Char(']');
         Text += Eol;
         Text += KeyLine;
@@ -500,7 +473,7 @@ public:
     }
 
     std::optional<TSplice> DeleteSection(std::string_view Section) {
-        String Wanted = Codec::FromAnsi(TrimAnsi(Section));
+        String Wanted = Codec::FromAnsi(Trim(Section, IsProfileBlank));
         std::optional<size_t> Begin;
         TLine<Char> Line;
         while (Lines.SkipToHeader(0) && Lines.Next(Line)) {
@@ -530,8 +503,8 @@ private:
 
     TFound Find(std::string_view Section, std::string_view Key) {
         TFound Found;
-        String WantedSection = Codec::FromAnsi(TrimAnsi(Section));
-        String WantedKey = Codec::FromAnsi(TrimAnsi(Key));
+        String WantedSection = Codec::FromAnsi(Trim(Section, IsProfileBlank));
+        String WantedKey = Codec::FromAnsi(Trim(Key, IsProfileBlank));
         // Until the section is found only the headers that may name it matter.
         Char First = 0;
         if (!WantedSection.empty() &&
@@ -573,13 +546,7 @@ private:
         if constexpr (sizeof(Char) == 1) {
             Splice.Bytes = Text;
         } else {
-            Splice.Bytes.reserve(Text.size() * 2);
-            for (Char C : Text) {
-                char Low = static_cast<char>(C & 0xFF);
-                char High = static_cast<char>(C >> 8);
-                Splice.Bytes += BigEndian ? High : Low;
-                Splice.Bytes += BigEndian ? Low : High;
-            }
+            AppendUtf16Bytes(Splice.Bytes, Text, BigEndian);
         }
         return Splice;
     }

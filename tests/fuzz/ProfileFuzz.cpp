@@ -2,6 +2,7 @@
 // arbitrary section, key and value, a write must read back as written and
 // touch nothing outside its line, and a delete must bring back the default.
 #include "platform/profile/ProfileText.h"
+#include "platform/text/TextRules.h"
 
 #include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
@@ -11,19 +12,6 @@ namespace {
 void Require(bool Condition) {
     if (!Condition)
         std::abort();
-}
-
-bool IsBlank(char C) {
-    return C == ' ' || C == '\t' || C == '\v' || C == '\f' || C == '\x1A';
-}
-
-std::string Trim(std::string Text) {
-    while (!Text.empty() && IsBlank(Text.back()))
-        Text.pop_back();
-    size_t Start = 0;
-    while (Start < Text.size() && IsBlank(Text[Start]))
-        ++Start;
-    return Text.substr(Start);
 }
 
 // Takes out what the service refuses (line breaks) and what would make a
@@ -39,17 +27,10 @@ enum class TWidth { Bytes, Utf16Le, Utf16Be };
 // FF FE (little-endian) or FE FF (big-endian).
 std::u16string Units(std::string_view Bytes, TWidth Width) {
     std::u16string Out;
-    if (Width == TWidth::Bytes) {
-        for (char C : Bytes)
-            Out += static_cast<char16_t>(static_cast<unsigned char>(C));
-        return Out;
-    }
-    for (size_t I = 0; I + 1 < Bytes.size(); I += 2) {
-        unsigned char First = static_cast<unsigned char>(Bytes[I]);
-        unsigned char Second = static_cast<unsigned char>(Bytes[I + 1]);
-        Out += static_cast<char16_t>(Width == TWidth::Utf16Be ? First << 8 | Second
-                                                              : Second << 8 | First);
-    }
+    if (Width != TWidth::Bytes)
+        return Utf16FromBytes(Bytes, Width == TWidth::Utf16Be);
+    for (char C : Bytes)
+        Out += static_cast<char16_t>(static_cast<unsigned char>(C));
     return Out;
 }
 
@@ -58,8 +39,8 @@ bool HasLineBreak(std::u16string_view Text) {
 }
 
 // What reading returns for a written value.
-std::string AsRead(const std::string& Value) {
-    std::string Text = Trim(Value);
+std::string AsRead(std::string_view Value) {
+    std::string Text(Trim(Value, IsProfileBlank));
     if (Text.size() >= 2 && (Text[0] == '"' || Text[0] == '\'') && Text.back() == Text[0])
         return Text.substr(1, Text.size() - 2);
     return Text;
