@@ -393,8 +393,9 @@ public:
 
     // Offset is the size of the byte-order mark; BigEndian tells how UTF-16
     // units go back into bytes.
-    TPass(TLineScanner<Char>& ALines, size_t AOffset, int ALeadPage, bool ABigEndian)
-        : Lines(ALines), Offset(AOffset), LeadPage(ALeadPage), BigEndian(ABigEndian) {}
+    TPass(TLineScanner<Char>& ALines, size_t AOffset, int ALeadPage, bool ABigEndian,
+          TProfileScan AScan)
+        : Lines(ALines), Offset(AOffset), LeadPage(ALeadPage), BigEndian(ABigEndian), Scan(AScan) {}
 
     std::optional<std::string> ReadValue(std::string_view Section, std::string_view Key) {
         TFound Found = Find(Section, Key);
@@ -410,7 +411,7 @@ public:
     std::vector<std::string> SectionNames() {
         std::vector<std::string> Names;
         TLine<Char> Line;
-        while (Lines.SkipToHeader(0) && Lines.Next(Line))
+        while (SkipToHeader(0) && Lines.Next(Line))
             // A section without a name is never listed.
             if (Line.Kind == TLineKind::Section && !Line.Name.empty())
                 Names.push_back(Codec::ToAnsi(Line.Name));
@@ -422,7 +423,7 @@ public:
         String Wanted = Codec::FromAnsi(Trim(Section, IsProfileBlank));
         bool Inside = false;
         TLine<Char> Line;
-        while ((Inside || Lines.SkipToHeader(0)) && Lines.Next(Line)) {
+        while ((Inside || SkipToHeader(0)) && Lines.Next(Line)) {
             if (Line.Kind == TLineKind::Section) {
                 if (Inside)
                     break;
@@ -476,7 +477,7 @@ public:
         String Wanted = Codec::FromAnsi(Trim(Section, IsProfileBlank));
         std::optional<size_t> Begin;
         TLine<Char> Line;
-        while (Lines.SkipToHeader(0) && Lines.Next(Line)) {
+        while (SkipToHeader(0) && Lines.Next(Line)) {
             if (Line.Kind != TLineKind::Section)
                 continue;
             if (Begin)
@@ -511,7 +512,7 @@ private:
             static_cast<std::make_unsigned_t<Char>>(WantedSection[0]) < 0x80)
             First = FoldAscii(WantedSection[0]);
         TLine<Char> Line;
-        while ((Found.SectionFound || Lines.SkipToHeader(First)) && Lines.Next(Line)) {
+        while ((Found.SectionFound || SkipToHeader(First)) && Lines.Next(Line)) {
             if (Line.Kind == TLineKind::Section) {
                 if (Found.SectionFound)
                     break;
@@ -553,15 +554,23 @@ private:
 
     bool Same(View A, View B) const { return SameName(A, B, LeadPage); }
 
+    // Moves to the next line that may be the header wanted (see
+    // TLineScanner::SkipToHeader); read plain, every line may be.
+    bool SkipToHeader(Char First) {
+        return Scan == TProfileScan::Plain || Lines.SkipToHeader(First);
+    }
+
     TLineScanner<Char>& Lines;
     size_t Offset;
     int LeadPage;
     bool BigEndian;
+    TProfileScan Scan;
 };
 
 // Tells the encoding from the byte-order mark and runs Operation (called with
 // a TPass of the file's codec) over the text after it.
-template <typename Operation> auto WithText(TByteSource& Source, Operation&& Run) {
+template <typename Operation>
+auto WithText(TByteSource& Source, TProfileScan Scan, Operation&& Run) {
     char Head[3];
     size_t N = 0;
     while (N < sizeof Head) {
@@ -575,20 +584,20 @@ template <typename Operation> auto WithText(TByteSource& Source, Operation&& Run
         bool BigEndian = Start[0] == '\xFE';
         TUnitReader<char16_t> Units(Source, Start.substr(2), BigEndian);
         TLineScanner<char16_t> Lines(Units, 0);
-        TPass<TUtf16Codec> Pass(Lines, 2, 0, BigEndian);
+        TPass<TUtf16Codec> Pass(Lines, 2, 0, BigEndian, Scan);
         return Run(Pass);
     }
     if (Start.starts_with("\xEF\xBB\xBF")) {
         TUnitReader<char> Units(Source, Start.substr(3), false);
         TLineScanner<char> Lines(Units, 0);
-        TPass<TUtf8Codec> Pass(Lines, 3, 0, false);
+        TPass<TUtf8Codec> Pass(Lines, 3, 0, false, Scan);
         return Run(Pass);
     }
     int Page = AnsiCodePage();
     int LeadPage = IsDoubleBytePage(Page) ? Page : 0;
     TUnitReader<char> Units(Source, Start, false);
     TLineScanner<char> Lines(Units, LeadPage);
-    TPass<TAnsiCodec> Pass(Lines, 0, LeadPage, false);
+    TPass<TAnsiCodec> Pass(Lines, 0, LeadPage, false, Scan);
     return Run(Pass);
 }
 
@@ -596,60 +605,66 @@ template <typename Operation> auto WithText(TByteSource& Source, Operation&& Run
 
 std::optional<std::string> ReadProfileValue(TByteSource& Source, std::string_view Section,
                                             std::string_view Key) {
-    return WithText(Source, [&](auto& Pass) { return Pass.ReadValue(Section, Key); });
+    return WithText(Source, TProfileScan::Filtered,
+                    [&](auto& Pass) { return Pass.ReadValue(Section, Key); });
 }
 
 std::vector<std::string> ReadSectionNames(TByteSource& Source) {
-    return WithText(Source, [&](auto& Pass) { return Pass.SectionNames(); });
+    return WithText(Source, TProfileScan::Filtered,
+                    [&](auto& Pass) { return Pass.SectionNames(); });
 }
 
 std::vector<std::string> ReadKeyNames(TByteSource& Source, std::string_view Section) {
-    return WithText(Source, [&](auto& Pass) { return Pass.KeyNames(Section); });
+    return WithText(Source, TProfileScan::Filtered,
+                    [&](auto& Pass) { return Pass.KeyNames(Section); });
 }
 
 std::optional<TSplice> EditProfileValue(TByteSource& Source, std::string_view Section,
                                         std::string_view Key, std::string_view Value) {
-    return WithText(Source, [&](auto& Pass) { return Pass.WriteValue(Section, Key, Value); });
+    return WithText(Source, TProfileScan::Filtered,
+                    [&](auto& Pass) { return Pass.WriteValue(Section, Key, Value); });
 }
 
 std::optional<TSplice> EditDeleteKey(TByteSource& Source, std::string_view Section,
                                      std::string_view Key) {
-    return WithText(Source, [&](auto& Pass) { return Pass.DeleteKey(Section, Key); });
+    return WithText(Source, TProfileScan::Filtered,
+                    [&](auto& Pass) { return Pass.DeleteKey(Section, Key); });
 }
 
 std::optional<TSplice> EditDeleteSection(TByteSource& Source, std::string_view Section) {
-    return WithText(Source, [&](auto& Pass) { return Pass.DeleteSection(Section); });
+    return WithText(Source, TProfileScan::Filtered,
+                    [&](auto& Pass) { return Pass.DeleteSection(Section); });
 }
 
 std::optional<std::string> TProfileText::ReadValue(std::string_view Section,
                                                    std::string_view Key) const {
     TMemorySource Source(Bytes);
-    return ReadProfileValue(Source, Section, Key);
+    return WithText(Source, Scan, [&](auto& Pass) { return Pass.ReadValue(Section, Key); });
 }
 
 std::vector<std::string> TProfileText::SectionNames() const {
     TMemorySource Source(Bytes);
-    return ReadSectionNames(Source);
+    return WithText(Source, Scan, [&](auto& Pass) { return Pass.SectionNames(); });
 }
 
 std::vector<std::string> TProfileText::KeyNames(std::string_view Section) const {
     TMemorySource Source(Bytes);
-    return ReadKeyNames(Source, Section);
+    return WithText(Source, Scan, [&](auto& Pass) { return Pass.KeyNames(Section); });
 }
 
 std::optional<TSplice> TProfileText::WriteValue(std::string_view Section, std::string_view Key,
                                                 std::string_view Value) const {
     TMemorySource Source(Bytes);
-    return EditProfileValue(Source, Section, Key, Value);
+    return WithText(Source, Scan, [&](auto& Pass) { return Pass.WriteValue(Section, Key, Value); });
 }
 
 std::optional<TSplice> TProfileText::DeleteKey(std::string_view Section,
                                                std::string_view Key) const {
     TMemorySource Source(Bytes);
-    return EditDeleteKey(Source, Section, Key);
+    return WithText(Source, Scan, [&](auto& Pass) { return Pass.DeleteKey(Section, Key); });
 }
 
 std::optional<TSplice> TProfileText::DeleteSection(std::string_view Section) const {
     TMemorySource Source(Bytes);
-    return EditDeleteSection(Source, Section);
+    return WithText(Source, Scan, [&](auto& Pass) { return Pass.DeleteSection(Section); });
 }

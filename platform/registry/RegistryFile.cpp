@@ -504,14 +504,17 @@ struct TKeySearch {
 
     // Reads the file's key blocks; with StopAtKey, only up to the end of the
     // first block that names Path itself.
-    void Run(TLineReader& Reader, bool StopAtKey) {
+    void Run(TLineReader& Reader, bool StopAtKey, TKeyScan Scan) {
         std::u16string Part;
-        std::optional<THeaderPattern> Pattern = PlainHeaderPattern(Path);
+        std::optional<THeaderPattern> Pattern;
+        if (Scan == TKeyScan::Filtered)
+            Pattern = PlainHeaderPattern(Path);
         std::string_view Line;
         Reader.Next(Line); // the file's first line
         for (;;) {
             // Outside the keys on the path only headers matter.
-            if (!Inside && !Reader.SkipToHeader(Pattern ? &*Pattern : nullptr))
+            if (!Inside && Scan == TKeyScan::Filtered &&
+                !Reader.SkipToHeader(Pattern ? &*Pattern : nullptr))
                 break;
             if (!Reader.Next(Line))
                 break;
@@ -631,23 +634,23 @@ std::optional<TRegistryFile> TRegistryFile::ReadPreamble() {
     return std::move(*this);
 }
 
+std::optional<std::vector<TRegValueText>> TRegistryFile::FindKey(std::vector<std::u16string> Path,
+                                                                 TKeyScan Scan) const {
+    return Search(std::move(Path), false, Scan);
+}
+
+bool TRegistryFile::HasKey(std::vector<std::u16string> Path, TKeyScan Scan) const {
+    return Search(std::move(Path), true, Scan).has_value();
+}
+
 std::optional<std::vector<TRegValueText>>
-TRegistryFile::FindKey(std::vector<std::u16string> Path) const {
-    return Search(std::move(Path), false);
-}
-
-bool TRegistryFile::HasKey(std::vector<std::u16string> Path) const {
-    return Search(std::move(Path), true).has_value();
-}
-
-std::optional<std::vector<TRegValueText>> TRegistryFile::Search(std::vector<std::u16string> Path,
-                                                                bool StopAtKey) const {
+TRegistryFile::Search(std::vector<std::u16string> Path, bool StopAtKey, TKeyScan Scan) const {
     for (int Hop = 0; Hop <= MaxLinkHops; ++Hop) {
         TKeySearch Search(Path);
         std::unique_ptr<TByteSource> Source = Open();
         {
             TLineReader Reader(*Source);
-            Search.Run(Reader, StopAtKey);
+            Search.Run(Reader, StopAtKey, Scan);
         }
         // A file that cannot be read to its end holds no key that can be trusted.
         if (Source->Failed())

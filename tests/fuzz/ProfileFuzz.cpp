@@ -1,6 +1,8 @@
 // Fuzzes the initialization-file text: from arbitrary file bytes and an
 // arbitrary section, key and value, a write must read back as written and
 // touch nothing outside its line, and a delete must bring back the default.
+// Every answer read with the reader's filters must be the one read line by
+// line.
 #include "platform/profile/ProfileText.h"
 #include "platform/text/TextRules.h"
 
@@ -12,6 +14,14 @@ namespace {
 void Require(bool Condition) {
     if (!Condition)
         std::abort();
+}
+
+// Runs Operation on the text read with its filters and read plain; the two
+// answers must be the same.
+template <typename Operation> auto BothWays(std::string_view Bytes, Operation Run) {
+    auto Answer = Run(TProfileText(Bytes));
+    Require(Answer == Run(TProfileText(Bytes, TProfileScan::Plain)));
+    return Answer;
 }
 
 // Takes out what the service refuses (line breaks) and what would make a
@@ -62,16 +72,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     std::string Value = Clean(Provider.ConsumeRandomLengthString(48), "\r\n");
     std::string File = Provider.ConsumeRemainingBytesAsString();
 
-    std::optional<std::string> Before;
-    std::optional<TSplice> Write;
-    {
-        TProfileText Text(File);
-        Before = Text.ReadValue(Section, Key);
-        Write = Text.WriteValue(Section, Key, Value);
-        Text.SectionNames();
-        Text.KeyNames(Section);
-        Text.DeleteSection(Section);
-    }
+    std::optional<std::string> Before =
+        BothWays(File, [&](const TProfileText& Text) { return Text.ReadValue(Section, Key); });
+    std::optional<TSplice> Write = BothWays(
+        File, [&](const TProfileText& Text) { return Text.WriteValue(Section, Key, Value); });
+    BothWays(File, [](const TProfileText& Text) { return Text.SectionNames(); });
+    BothWays(File, [&](const TProfileText& Text) { return Text.KeyNames(Section); });
+    BothWays(File, [&](const TProfileText& Text) { return Text.DeleteSection(Section); });
+    BothWays(File, [&](const TProfileText& Text) { return Text.DeleteKey(Section, Key); });
     TWidth Width = File.starts_with("\xFF\xFE")   ? TWidth::Utf16Le
                    : File.starts_with("\xFE\xFF") ? TWidth::Utf16Be
                                                   : TWidth::Bytes;
@@ -90,14 +98,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
             Require(Write->Begin == Write->End);
     }
 
-    std::optional<TSplice> Delete;
-    {
-        TProfileText Text(Written);
-        std::optional<std::string> After = Text.ReadValue(Section, Key);
-        Require(After && *After == AsRead(Value));
-        Delete = Text.DeleteKey(Section, Key);
-        Require(Delete.has_value());
-    }
+    std::optional<std::string> After =
+        BothWays(Written, [&](const TProfileText& Text) { return Text.ReadValue(Section, Key); });
+    Require(After && *After == AsRead(Value));
+    std::optional<TSplice> Delete =
+        BothWays(Written, [&](const TProfileText& Text) { return Text.DeleteKey(Section, Key); });
+    Require(Delete.has_value());
     // A delete takes one whole line, its ending included.
     std::u16string Removed =
         Units(std::string_view(Written).substr(Delete->Begin, Delete->End - Delete->Begin), Width);
@@ -110,9 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     Require(Break != Removed.npos || Written.size() - Delete->End <= (Wide ? 1u : 0u));
 
     std::string Deleted = ApplySplice(Written, *Delete);
-    if (!Before) {
-        TProfileText Text(Deleted);
-        Require(!Text.ReadValue(Section, Key).has_value());
-    }
+    if (!Before)
+        Require(!BothWays(Deleted, [&](const TProfileText& Text) {
+                     return Text.ReadValue(Section, Key);
+                 }).has_value());
     return 0;
 }
