@@ -199,10 +199,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
             RequireFound(Found, Wanted);
         }
         for (const TRegValueText& Value : Wanted) {
-            // A plain string without escapes decodes to itself.
+            // A plain string without escapes decodes to itself (a string's
+            // data starts with its opening quote).
+            if (Value.Type != REG_SZ)
+                continue;
             std::string_view Quoted = std::string_view(Value.Data).substr(1);
             size_t Close = Quoted.find('"');
-            if (Value.Type != REG_SZ || Close == Quoted.npos ||
+            if (Close == Quoted.npos ||
                 !std::all_of(Quoted.begin(), Quoted.begin() + static_cast<std::ptrdiff_t>(Close),
                              IsPlainChar))
                 continue;
