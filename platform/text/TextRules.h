@@ -1,8 +1,8 @@
 // The small text rules that the platform's readers, the code pages and their
 // tests share: which units are blanks, trimming, ASCII case, UTF-16
 // surrogates, and UTF-16 code units as bytes. Internal to the platform layer
-// and its tests; nothing here allocates but the functions that return a
-// string, and nothing raises.
+// and its tests; only the functions that build a string allocate, and none
+// raises but for want of memory.
 #pragma once
 
 #include <cstddef>
