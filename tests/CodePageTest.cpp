@@ -1,6 +1,7 @@
 // Every byte and every character of each supported code page, converted by
 // the platform's converters and checked against glibc's iconv tables.
 #include "platform/text/CodePage.h"
+#include "platform/text/TextRules.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -54,23 +55,6 @@ private:
     iconv_t Handle;
 };
 
-std::string Utf16Bytes(std::u16string_view Text) {
-    std::string Bytes;
-    for (char16_t Unit : Text) {
-        Bytes += static_cast<char>(Unit & 0xFF);
-        Bytes += static_cast<char>(Unit >> 8);
-    }
-    return Bytes;
-}
-
-std::u16string FromUtf16Bytes(std::string_view Bytes) {
-    std::u16string Text;
-    for (size_t I = 0; I + 1 < Bytes.size(); I += 2)
-        Text += static_cast<char16_t>(static_cast<unsigned char>(Bytes[I]) |
-                                      static_cast<unsigned char>(Bytes[I + 1]) << 8);
-    return Text;
-}
-
 std::u16string CharacterUnits(char32_t C) {
     if (C < 0x10000)
         return std::u16string(1, static_cast<char16_t>(C));
@@ -108,7 +92,7 @@ protected:
     // pair's second byte taken with it.
     std::u16string ExpectedText(std::string_view Bytes) {
         if (std::optional<std::string> Units = Decode.Convert(Bytes))
-            return FromUtf16Bytes(*Units);
+            return Utf16FromBytes(*Units);
         if (!DoubleByte() && Bytes.size() == 1)
             return std::u16string(1, static_cast<char16_t>(static_cast<unsigned char>(Bytes[0])));
         return u"?";
@@ -187,7 +171,7 @@ TEST_P(CodePageAgainstIconv, EveryCodePoint) {
         std::u16string Text;
         std::string Expected;
         for (char32_t C = First; C < First + 256; ++C) {
-            bool Surrogate = C >= 0xD800 && C < 0xE000;
+            bool Surrogate = IsSurrogate(C);
             Text += CharacterUnits(C);
             Expected += Surrogate ? "?" : ExpectedBytes(C);
             if (Surrogate) {
@@ -198,7 +182,7 @@ TEST_P(CodePageAgainstIconv, EveryCodePoint) {
         if (Utf16ToAnsi(Text) == Expected)
             continue;
         for (char32_t C = First; C < First + 256; ++C) {
-            if (C >= 0xD800 && C < 0xE000)
+            if (IsSurrogate(C))
                 EXPECT_EQ(Utf16ToAnsi(CharacterUnits(C)), "?")
                     << "U+" << std::hex << static_cast<unsigned>(C);
             else

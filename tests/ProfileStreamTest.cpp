@@ -4,6 +4,7 @@
 #include "platform/files/ByteSource.h"
 #include "platform/profile/ProfileApi.h"
 #include "platform/profile/ProfileText.h"
+#include "platform/text/TextRules.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -32,10 +33,7 @@ private:
 
 std::string Wide(std::string_view Ascii, bool BigEndian) {
     std::string Out = BigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (char C : Ascii) {
-        Out += BigEndian ? '\0' : C;
-        Out += BigEndian ? C : '\0';
-    }
+    AppendUtf16Bytes(Out, std::u16string(Ascii.begin(), Ascii.end()), BigEndian);
     return Out;
 }
 
@@ -64,7 +62,15 @@ TEST_P(StreamedText, SplitAnywhereReadsAndEditsAsTheWholeText) {
         EXPECT_EQ(EditProfileValue(C, Section, Key, "v"), Whole.WriteValue(Section, Key, "v"));
         EXPECT_EQ(EditDeleteKey(D, Section, Key), Whole.DeleteKey(Section, Key));
         EXPECT_EQ(EditDeleteSection(E, Section), Whole.DeleteSection(Section));
+        // Read line by line, without the skips to the headers, the same.
+        TProfileText Plain(File, TProfileScan::Plain);
+        EXPECT_EQ(Plain.ReadValue(Section, Key), Whole.ReadValue(Section, Key));
+        EXPECT_EQ(Plain.KeyNames(Section), Whole.KeyNames(Section));
+        EXPECT_EQ(Plain.WriteValue(Section, Key, "v"), Whole.WriteValue(Section, Key, "v"));
+        EXPECT_EQ(Plain.DeleteKey(Section, Key), Whole.DeleteKey(Section, Key));
+        EXPECT_EQ(Plain.DeleteSection(Section), Whole.DeleteSection(Section));
     }
+    EXPECT_EQ(TProfileText(File, TProfileScan::Plain).SectionNames(), Whole.SectionNames());
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, StreamedText,
@@ -97,6 +103,10 @@ TEST(StreamedText, LinesCutWhereTheBufferEnds) {
         EXPECT_EQ(Text.ReadValue("Alpha", "k"), "right");
         TTrickleSource Trickle(Case.Text);
         EXPECT_EQ(ReadProfileValue(Trickle, "Alpha", "k"), "right");
+        TProfileText Plain(Case.Text, TProfileScan::Plain);
+        EXPECT_EQ(Plain.ReadValue("Alpha", "k"), "right");
+        EXPECT_EQ(Plain.SectionNames(), Text.SectionNames());
+        EXPECT_EQ(Plain.WriteValue("alpha", "New", "1"), Text.WriteValue("alpha", "New", "1"));
     }
 }
 

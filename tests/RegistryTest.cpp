@@ -254,6 +254,16 @@ TEST(RegistryFile, LinesCutWhereTheBufferEnds) {
             Text.pop_back();
         EXPECT_EQ(Text, u"right");
         EXPECT_TRUE(File->HasKey({u"Software", u"Korvane", u"OBRX4"}));
+        // Read line by line, every header decoded, the same.
+        std::optional<std::vector<TRegValueText>> Plain =
+            File->FindKey({u"Software", u"Korvane", u"OBRX4"}, TKeyScan::Plain);
+        ASSERT_TRUE(Plain);
+        ASSERT_EQ(Plain->size(), Values->size());
+        for (size_t I = 0; I < Values->size(); ++I)
+            EXPECT_TRUE((*Plain)[I].Name == (*Values)[I].Name &&
+                        (*Plain)[I].Type == (*Values)[I].Type &&
+                        (*Plain)[I].Data == (*Values)[I].Data)
+                << I;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/profile/ProfileText.h"
 
 #include "platform/text/CodePage.h"
+#include "platform/text/TextRules.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,17 +11,8 @@ namespace {
 
 enum class TLineKind { Blank, Comment, Section, Key, Other };
 
-// Vertical tab, form feed and Ctrl-Z pass for blanks as space and tab do.
-template <typename Char> bool IsBlank(Char C) {
-    return C == ' ' || C == '\t' || C == '\v' || C == '\f' || C == '\x1A';
-}
-
 template <typename Char> bool IsEol(Char C) {
     return C == '\n' || C == '\r';
-}
-
-template <typename Char> Char FoldAscii(Char C) {
-    return C >= 'a' && C <= 'z' ? static_cast<Char>(C - 32) : C;
 }
 
 // A name or a value ends at its first NUL.
@@ -34,12 +26,14 @@ template <typename Char> std::basic_string_view<Char> CutAtNul(std::basic_string
 // look like a letter without being one.
 template <typename Char>
 bool SameName(std::basic_string_view<Char> A, std::basic_string_view<Char> B, int LeadPage) {
+    if (!LeadPage)
+        return SameAsciiBlind(A, B);
     if (A.size() != B.size())
         return false;
     for (size_t I = 0; I < A.size(); ++I) {
         Char X = A[I];
         Char Y = B[I];
-        if (LeadPage && IsDbcsLeadByte(LeadPage, static_cast<unsigned char>(X))) {
+        if (IsDbcsLeadByte(LeadPage, static_cast<unsigned char>(X))) {
             if (X != Y || I + 1 >= A.size() || A[I + 1] != B[I + 1])
                 return false;
             ++I;
@@ -49,14 +43,6 @@ bool SameName(std::basic_string_view<Char> A, std::basic_string_view<Char> B, in
             return false;
     }
     return true;
-}
-
-template <typename Char> std::basic_string_view<Char> Trim(std::basic_string_view<Char> Text) {
-    while (!Text.empty() && IsBlank(Text.front()))
-        Text.remove_prefix(1);
-    while (!Text.empty() && IsBlank(Text.back()))
-        Text.remove_suffix(1);
-    return Text;
 }
 
 // One line: where it lies in the file (in code units from the start of the
@@ -77,10 +63,8 @@ template <typename Char> struct TLine {
 // look like ']'.
 template <typename Char>
 void ClassifyLine(std::basic_string_view<Char> Text, int LeadPage, TLine<Char>& Line) {
-    size_t P = 0;
     size_t Q = Text.size();
-    while (P < Q && IsBlank(Text[P]))
-        ++P;
+    size_t P = Q - TrimLeft(Text, IsProfileBlank).size();
     if (P == Q)
         return;
     if (Text[P] == ';') {
@@ -98,7 +82,7 @@ void ClassifyLine(std::basic_string_view<Char> Text, int LeadPage, TLine<Char>& 
         }
         if (Close) {
             Line.Kind = TLineKind::Section;
-            Line.Name = CutAtNul(Trim(Text.substr(P + 1, Close - P - 1)));
+            Line.Name = CutAtNul(Trim(Text.substr(P + 1, Close - P - 1), IsProfileBlank));
             return;
         }
     }
@@ -108,15 +92,11 @@ void ClassifyLine(std::basic_string_view<Char> Text, int LeadPage, TLine<Char>& 
         return;
     }
     Line.Kind = TLineKind::Key;
-    Line.Name = CutAtNul(Trim(Text.substr(P, Equals - P)));
-    size_t V = Equals + 1;
-    size_t W = Q;
-    while (V < W && IsBlank(Text[V]))
-        ++V;
-    while (W > V && IsBlank(Text[W - 1]))
-        --W;
-    Line.Value = Text.substr(V, W - V);
-    Line.ValueBegin += V;
+    Line.Name = CutAtNul(Trim(Text.substr(P, Equals - P), IsProfileBlank));
+    // The value, a suffix of the line once its leading blanks are dropped.
+    std::basic_string_view<Char> Value = TrimLeft(Text.substr(Equals + 1), IsProfileBlank);
+    Line.Value = TrimRight(Value, IsProfileBlank);
+    Line.ValueBegin += Text.size() - Value.size();
 }
 
 // Code units from a byte source: bytes as they are, or UTF-16 pairs in the
@@ -155,11 +135,8 @@ public:
                 N += Got;
             }
             size_t Units = N / 2;
-            for (size_t I = 0; I < Units; ++I) {
-                unsigned char First = static_cast<unsigned char>(Stage[2 * I]);
-                unsigned char Second = static_cast<unsigned char>(Stage[2 * I + 1]);
-                Into[I] = static_cast<Char>(BigEndian ? First << 8 | Second : Second << 8 | First);
-            }
+            for (size_t I = 0; I < Units; ++I)
+                Into[I] = Utf16Unit(Stage[2 * I], Stage[2 * I + 1], BigEndian);
             if (N % 2)
                 Carry = Stage[N - 1];
             return Units;
@@ -237,7 +214,7 @@ public:
                 continue;
             }
             size_t Start = Hit;
-            while (Start > Pos && IsBlank(Buffer[Start - 1]))
+            while (Start > Pos && IsProfileBlank(Buffer[Start - 1]))
                 --Start;
             if (Start == Pos ? MidLine : !IsEol(Buffer[Start - 1])) {
                 Looked = Hit + 1 - Pos;
@@ -245,7 +222,7 @@ public:
             }
             if (First) {
                 size_t Name = Hit + 1;
-                while (Name < Filled && IsBlank(Buffer[Name]))
+                while (Name < Filled && IsProfileBlank(Buffer[Name]))
                     ++Name;
                 if (Name == Filled && !AtEnd) {
                     // The name goes on beyond the buffer: read on, and look again.
@@ -368,7 +345,7 @@ private:
             MidLine = false;
         }
         if (!std::all_of(Buffer.begin() + static_cast<std::ptrdiff_t>(Pos),
-                         Buffer.begin() + static_cast<std::ptrdiff_t>(Cut), IsBlank<Char>)) {
+                         Buffer.begin() + static_cast<std::ptrdiff_t>(Cut), IsProfileBlank)) {
             Pos = Cut;
             MidLine = true;
         }
@@ -406,10 +383,6 @@ struct TUtf16Codec {
     static std::string ToAnsi(std::u16string_view S) { return Utf16ToAnsi(S); }
 };
 
-std::string_view TrimAnsi(std::string_view S) {
-    return Trim(S);
-}
-
 // The lookups and edits, in one pass over the lines of a text in the code
 // units of Codec.
 template <typename Codec> class TPass {
@@ -420,8 +393,9 @@ public:
 
     // Offset is the size of the byte-order mark; BigEndian tells how UTF-16
     // units go back into bytes.
-    TPass(TLineScanner<Char>& ALines, size_t AOffset, int ALeadPage, bool ABigEndian)
-        : Lines(ALines), Offset(AOffset), LeadPage(ALeadPage), BigEndian(ABigEndian) {}
+    TPass(TLineScanner<Char>& ALines, size_t AOffset, int ALeadPage, bool ABigEndian,
+          TProfileScan AScan)
+        : Lines(ALines), Offset(AOffset), LeadPage(ALeadPage), BigEndian(ABigEndian), Scan(AScan) {}
 
     std::optional<std::string> ReadValue(std::string_view Section, std::string_view Key) {
         TFound Found = Find(Section, Key);
@@ -437,7 +411,7 @@ public:
     std::vector<std::string> SectionNames() {
         std::vector<std::string> Names;
         TLine<Char> Line;
-        while (Lines.SkipToHeader(0) && Lines.Next(Line))
+        while (SkipToHeader(0) && Lines.Next(Line))
             // A section without a name is never listed.
             if (Line.Kind == TLineKind::Section && !Line.Name.empty())
                 Names.push_back(Codec::ToAnsi(Line.Name));
@@ -446,10 +420,10 @@ public:
 
     std::vector<std::string> KeyNames(std::string_view Section) {
         std::vector<std::string> Names;
-        String Wanted = Codec::FromAnsi(TrimAnsi(Section));
+        String Wanted = Codec::FromAnsi(Trim(Section, IsProfileBlank));
         bool Inside = false;
         TLine<Char> Line;
-        while ((Inside || Lines.SkipToHeader(0)) && Lines.Next(Line)) {
+        while ((Inside || SkipToHeader(0)) && Lines.Next(Line)) {
             if (Line.Kind == TLineKind::Section) {
                 if (Inside)
                     break;
@@ -471,7 +445,7 @@ public:
             return MakeSplice(Found.ValueBegin, Found.ValueBegin + Found.Value.size(), NewValue);
         }
         String Eol = Lines.FirstLineEnding();
-        String KeyLine = Codec::FromAnsi(TrimAnsi(Key));
+        String KeyLine = Codec::FromAnsi(Trim(Key, IsProfileBlank));
         KeyLine += Char('=');
         KeyLine += NewValue;
         KeyLine += Eol;
@@ -485,7 +459,7 @@ public:
         if (!Lines.EndsWithEol())
             Text += Eol;
         Text += Char('[');
-        Text += Codec::FromAnsi(TrimAnsi(Section));
+        Text += Codec::FromAnsi(Trim(Section, IsProfileBlank));
         Text += Char(']');
         Text += Eol;
         Text += KeyLine;
@@ -500,10 +474,10 @@ public:
     }
 
     std::optional<TSplice> DeleteSection(std::string_view Section) {
-        String Wanted = Codec::FromAnsi(TrimAnsi(Section));
+        String Wanted = Codec::FromAnsi(Trim(Section, IsProfileBlank));
         std::optional<size_t> Begin;
         TLine<Char> Line;
-        while (Lines.SkipToHeader(0) && Lines.Next(Line)) {
+        while (SkipToHeader(0) && Lines.Next(Line)) {
             if (Line.Kind != TLineKind::Section)
                 continue;
             if (Begin)
@@ -530,15 +504,15 @@ private:
 
     TFound Find(std::string_view Section, std::string_view Key) {
         TFound Found;
-        String WantedSection = Codec::FromAnsi(TrimAnsi(Section));
-        String WantedKey = Codec::FromAnsi(TrimAnsi(Key));
+        String WantedSection = Codec::FromAnsi(Trim(Section, IsProfileBlank));
+        String WantedKey = Codec::FromAnsi(Trim(Key, IsProfileBlank));
         // Until the section is found only the headers that may name it matter.
         Char First = 0;
         if (!WantedSection.empty() &&
             static_cast<std::make_unsigned_t<Char>>(WantedSection[0]) < 0x80)
             First = FoldAscii(WantedSection[0]);
         TLine<Char> Line;
-        while ((Found.SectionFound || Lines.SkipToHeader(First)) && Lines.Next(Line)) {
+        while ((Found.SectionFound || SkipToHeader(First)) && Lines.Next(Line)) {
             if (Line.Kind == TLineKind::Section) {
                 if (Found.SectionFound)
                     break;
@@ -573,28 +547,30 @@ private:
         if constexpr (sizeof(Char) == 1) {
             Splice.Bytes = Text;
         } else {
-            Splice.Bytes.reserve(Text.size() * 2);
-            for (Char C : Text) {
-                char Low = static_cast<char>(C & 0xFF);
-                char High = static_cast<char>(C >> 8);
-                Splice.Bytes += BigEndian ? High : Low;
-                Splice.Bytes += BigEndian ? Low : High;
-            }
+            AppendUtf16Bytes(Splice.Bytes, Text, BigEndian);
         }
         return Splice;
     }
 
     bool Same(View A, View B) const { return SameName(A, B, LeadPage); }
 
+    // Moves to the next line that may be the header wanted (see
+    // TLineScanner::SkipToHeader); read plain, every line may be.
+    bool SkipToHeader(Char First) {
+        return Scan == TProfileScan::Plain || Lines.SkipToHeader(First);
+    }
+
     TLineScanner<Char>& Lines;
     size_t Offset;
     int LeadPage;
     bool BigEndian;
+    TProfileScan Scan;
 };
 
 // Tells the encoding from the byte-order mark and runs Operation (called with
 // a TPass of the file's codec) over the text after it.
-template <typename Operation> auto WithText(TByteSource& Source, Operation&& Run) {
+template <typename Operation>
+auto WithText(TByteSource& Source, TProfileScan Scan, Operation&& Run) {
     char Head[3];
     size_t N = 0;
     while (N < sizeof Head) {
@@ -608,20 +584,20 @@ template <typename Operation> auto WithText(TByteSource& Source, Operation&& Run
         bool BigEndian = Start[0] == '\xFE';
         TUnitReader<char16_t> Units(Source, Start.substr(2), BigEndian);
         TLineScanner<char16_t> Lines(Units, 0);
-        TPass<TUtf16Codec> Pass(Lines, 2, 0, BigEndian);
+        TPass<TUtf16Codec> Pass(Lines, 2, 0, BigEndian, Scan);
         return Run(Pass);
     }
     if (Start.starts_with("\xEF\xBB\xBF")) {
         TUnitReader<char> Units(Source, Start.substr(3), false);
         TLineScanner<char> Lines(Units, 0);
-        TPass<TUtf8Codec> Pass(Lines, 3, 0, false);
+        TPass<TUtf8Codec> Pass(Lines, 3, 0, false, Scan);
         return Run(Pass);
     }
     int Page = AnsiCodePage();
     int LeadPage = IsDoubleBytePage(Page) ? Page : 0;
     TUnitReader<char> Units(Source, Start, false);
     TLineScanner<char> Lines(Units, LeadPage);
-    TPass<TAnsiCodec> Pass(Lines, 0, LeadPage, false);
+    TPass<TAnsiCodec> Pass(Lines, 0, LeadPage, false, Scan);
     return Run(Pass);
 }
 
@@ -629,60 +605,66 @@ template <typename Operation> auto WithText(TByteSource& Source, Operation&& Run
 
 std::optional<std::string> ReadProfileValue(TByteSource& Source, std::string_view Section,
                                             std::string_view Key) {
-    return WithText(Source, [&](auto& Pass) { return Pass.ReadValue(Section, Key); });
+    return WithText(Source, TProfileScan::Filtered,
+                    [&](auto& Pass) { return Pass.ReadValue(Section, Key); });
 }
 
 std::vector<std::string> ReadSectionNames(TByteSource& Source) {
-    return WithText(Source, [&](auto& Pass) { return Pass.SectionNames(); });
+    return WithText(Source, TProfileScan::Filtered,
+                    [&](auto& Pass) { return Pass.SectionNames(); });
 }
 
 std::vector<std::string> ReadKeyNames(TByteSource& Source, std::string_view Section) {
-    return WithText(Source, [&](auto& Pass) { return Pass.KeyNames(Section); });
+    return WithText(Source, TProfileScan::Filtered,
+                    [&](auto& Pass) { return Pass.KeyNames(Section); });
 }
 
 std::optional<TSplice> EditProfileValue(TByteSource& Source, std::string_view Section,
                                         std::string_view Key, std::string_view Value) {
-    return WithText(Source, [&](auto& Pass) { return Pass.WriteValue(Section, Key, Value); });
+    return WithText(Source, TProfileScan::Filtered,
+                    [&](auto& Pass) { return Pass.WriteValue(Section, Key, Value); });
 }
 
 std::optional<TSplice> EditDeleteKey(TByteSource& Source, std::string_view Section,
                                      std::string_view Key) {
-    return WithText(Source, [&](auto& Pass) { return Pass.DeleteKey(Section, Key); });
+    return WithText(Source, TProfileScan::Filtered,
+                    [&](auto& Pass) { return Pass.DeleteKey(Section, Key); });
 }
 
 std::optional<TSplice> EditDeleteSection(TByteSource& Source, std::string_view Section) {
-    return WithText(Source, [&](auto& Pass) { return Pass.DeleteSection(Section); });
+    return WithText(Source, TProfileScan::Filtered,
+                    [&](auto& Pass) { return Pass.DeleteSection(Section); });
 }
 
 std::optional<std::string> TProfileText::ReadValue(std::string_view Section,
                                                    std::string_view Key) const {
     TMemorySource Source(Bytes);
-    return ReadProfileValue(Source, Section, Key);
+    return WithText(Source, Scan, [&](auto& Pass) { return Pass.ReadValue(Section, Key); });
 }
 
 std::vector<std::string> TProfileText::SectionNames() const {
     TMemorySource Source(Bytes);
-    return ReadSectionNames(Source);
+    return WithText(Source, Scan, [&](auto& Pass) { return Pass.SectionNames(); });
 }
 
 std::vector<std::string> TProfileText::KeyNames(std::string_view Section) const {
     TMemorySource Source(Bytes);
-    return ReadKeyNames(Source, Section);
+    return WithText(Source, Scan, [&](auto& Pass) { return Pass.KeyNames(Section); });
 }
 
 std::optional<TSplice> TProfileText::WriteValue(std::string_view Section, std::string_view Key,
                                                 std::string_view Value) const {
     TMemorySource Source(Bytes);
-    return EditProfileValue(Source, Section, Key, Value);
+    return WithText(Source, Scan, [&](auto& Pass) { return Pass.WriteValue(Section, Key, Value); });
 }
 
 std::optional<TSplice> TProfileText::DeleteKey(std::string_view Section,
                                                std::string_view Key) const {
     TMemorySource Source(Bytes);
-    return EditDeleteKey(Source, Section, Key);
+    return WithText(Source, Scan, [&](auto& Pass) { return Pass.DeleteKey(Section, Key); });
 }
 
 std::optional<TSplice> TProfileText::DeleteSection(std::string_view Section) const {
     TMemorySource Source(Bytes);
-    return EditDeleteSection(Source, Section);
+    return WithText(Source, Scan, [&](auto& Pass) { return Pass.DeleteSection(Section); });
 }

@@ -53,10 +53,19 @@ std::optional<TSplice> EditDeleteKey(TByteSource& Source, std::string_view Secti
                                      std::string_view Key);
 std::optional<TSplice> EditDeleteSection(TByteSource& Source, std::string_view Section);
 
+// How a read finds its way. Filtered, as the functions above read: where
+// only headers matter, a line that does not start with '[' (blanks aside) is
+// passed over unread, and while a section is looked for whose name starts
+// with an ASCII character, so is a header whose name starts with another
+// (either case matching). Plain: every line is read and classified in turn.
+// The two give the same answers; the tests and fuzz targets check that they do.
+enum class TProfileScan { Filtered, Plain };
+
 // The same over bytes in memory, which must outlive the object.
 class TProfileText {
 public:
-    explicit TProfileText(std::string_view FileBytes) : Bytes(FileBytes) {}
+    explicit TProfileText(std::string_view FileBytes, TProfileScan AScan = TProfileScan::Filtered)
+        : Bytes(FileBytes), Scan(AScan) {}
 
     std::optional<std::string> ReadValue(std::string_view Section, std::string_view Key) const;
     std::vector<std::string> SectionNames() const;
@@ -68,4 +77,5 @@ public:
 
 private:
     std::string_view Bytes;
+    TProfileScan Scan;
 };

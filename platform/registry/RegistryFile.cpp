@@ -2,6 +2,7 @@
 
 #include "platform/files/Descriptor.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/TextRules.h"
 
 #include <algorithm>
 #include <bit>
@@ -11,10 +12,6 @@
 namespace {
 
 constexpr int MaxLinkHops = 16;
-
-bool IsBlank(char C) {
-    return C == ' ' || C == '\t';
-}
 
 int HexDigit(char C) {
     if (C >= '0' && C <= '9')
@@ -119,7 +116,7 @@ bool DecodeEscaped(std::string_view Text, size_t& Pos, char Terminator, std::u16
 bool DecodeHex(std::string_view Text, std::string& Bytes) {
     size_t I = 0;
     while (I < Text.size()) {
-        while (I < Text.size() && (IsBlank(Text[I]) || Text[I] == ','))
+        while (I < Text.size() && (IsRegistryBlank(Text[I]) || Text[I] == ','))
             ++I;
         if (I >= Text.size())
             break;
@@ -129,18 +126,10 @@ bool DecodeHex(std::string_view Text, std::string& Bytes) {
             return false;
         Bytes += static_cast<char>(Hi * 16 + Lo);
         I += 2;
-        if (I < Text.size() && Text[I] != ',' && !IsBlank(Text[I]))
+        if (I < Text.size() && Text[I] != ',' && !IsRegistryBlank(Text[I]))
             return false;
     }
     return true;
-}
-
-std::u16string BytesToUtf16(std::string_view Bytes) {
-    std::u16string Out(Bytes.size() / 2, u'\0');
-    for (size_t I = 0; I < Out.size(); ++I)
-        Out[I] = static_cast<char16_t>(static_cast<unsigned char>(Bytes[2 * I]) |
-                                       static_cast<unsigned char>(Bytes[2 * I + 1]) << 8);
-    return Out;
 }
 
 struct THeaderPattern;
@@ -204,7 +193,7 @@ public:
             }
             size_t Hit = static_cast<size_t>(static_cast<const char*>(Found) - Buffer.data());
             size_t Start = Hit;
-            while (Start > Pos && IsBlank(Buffer[Start - 1]))
+            while (Start > Pos && IsRegistryBlank(Buffer[Start - 1]))
                 --Start;
             if (Start == Pos ? MidLine : Buffer[Start - 1] != '\n') {
                 Looked = Hit + 1 - Pos;
@@ -241,7 +230,7 @@ private:
             MidLine = false;
         }
         if (!std::all_of(Buffer.begin() + static_cast<std::ptrdiff_t>(Pos),
-                         Buffer.begin() + static_cast<std::ptrdiff_t>(Filled), IsBlank)) {
+                         Buffer.begin() + static_cast<std::ptrdiff_t>(Filled), IsRegistryBlank)) {
             Pos = Filled;
             MidLine = true;
         }
@@ -267,12 +256,6 @@ private:
     bool AtEnd = false;
     bool MidLine = false; // Pos is inside a line that is no header
 };
-
-std::string_view SkipBlanks(std::string_view Line) {
-    while (!Line.empty() && IsBlank(Line.front()))
-        Line.remove_prefix(1);
-    return Line;
-}
 
 // Parses a value line into Value; false when it does not parse.
 bool ParseValueLine(std::string_view Line, TLineReader& Reader, TRegValueText& Value) {
@@ -335,7 +318,7 @@ bool ParseValueLine(std::string_view Line, TLineReader& Reader, TRegValueText& V
         std::string_view Next;
         if (!Reader.Next(Next))
             break;
-        Value.Data += SkipBlanks(Next);
+        Value.Data += TrimLeft(Next, IsRegistryBlank);
     }
     return true;
 }
@@ -398,10 +381,6 @@ THeaderMatch MatchHeader(std::string_view Line, const std::vector<std::u16string
             return Match;
         }
     }
-}
-
-char FoldAscii(char C) {
-    return C >= 'a' && C <= 'z' ? static_cast<char>(C - 32) : C;
 }
 
 // The wanted path as Wine writes it in a header, when that is plain ASCII:
@@ -473,7 +452,7 @@ std::optional<std::vector<std::u16string>> LinkTarget(const TRegValueText& Value
     std::optional<TRegValueData> Data = DecodeRegValue(Value);
     if (!Data)
         return std::nullopt;
-    std::u16string Target = BytesToUtf16(Data->Bytes);
+    std::u16string Target = Utf16FromBytes(Data->Bytes);
     std::vector<std::u16string> Parts = SplitRegistryPath(Target);
     if (Parts.size() < 2 || !SameTextUtf16(Parts[0], u"Registry") ||
         !SameTextUtf16(Parts[1], u"Machine"))
@@ -525,18 +504,21 @@ struct TKeySearch {
 
     // Reads the file's key blocks; with StopAtKey, only up to the end of the
     // first block that names Path itself.
-    void Run(TLineReader& Reader, bool StopAtKey) {
+    void Run(TLineReader& Reader, bool StopAtKey, TKeyScan Scan) {
         std::u16string Part;
-        std::optional<THeaderPattern> Pattern = PlainHeaderPattern(Path);
+        std::optional<THeaderPattern> Pattern;
+        if (Scan == TKeyScan::Filtered)
+            Pattern = PlainHeaderPattern(Path);
         std::string_view Line;
         Reader.Next(Line); // the file's first line
         for (;;) {
             // Outside the keys on the path only headers matter.
-            if (!Inside && !Reader.SkipToHeader(Pattern ? &*Pattern : nullptr))
+            if (!Inside && Scan == TKeyScan::Filtered &&
+                !Reader.SkipToHeader(Pattern ? &*Pattern : nullptr))
                 break;
             if (!Reader.Next(Line))
                 break;
-            Line = SkipBlanks(Line);
+            Line = TrimLeft(Line, IsRegistryBlank);
             if (Line.empty())
                 continue;
             if (Line[0] == '[') {
@@ -609,7 +591,7 @@ std::optional<TRegValueData> DecodeRegValue(const TRegValueText& Value) {
     if (!DecodeHex(Text, Data.Bytes))
         return std::nullopt;
     if (Value.Type == REG_SZ || Value.Type == REG_EXPAND_SZ || Value.Type == REG_MULTI_SZ)
-        Data.Text = BytesToUtf16(Data.Bytes);
+        Data.Text = Utf16FromBytes(Data.Bytes);
     return Data;
 }
 
@@ -641,7 +623,7 @@ std::optional<TRegistryFile> TRegistryFile::ReadPreamble() {
     if (!Reader.Next(Line) || Line != "WINE REGISTRY Version 2")
         return std::nullopt;
     while (Reader.Next(Line)) {
-        Line = SkipBlanks(Line);
+        Line = TrimLeft(Line, IsRegistryBlank);
         if (Line.starts_with('['))
             break;
         if (Line == "#arch=win64")
@@ -652,23 +634,23 @@ std::optional<TRegistryFile> TRegistryFile::ReadPreamble() {
     return std::move(*this);
 }
 
+std::optional<std::vector<TRegValueText>> TRegistryFile::FindKey(std::vector<std::u16string> Path,
+                                                                 TKeyScan Scan) const {
+    return Search(std::move(Path), false, Scan);
+}
+
+bool TRegistryFile::HasKey(std::vector<std::u16string> Path, TKeyScan Scan) const {
+    return Search(std::move(Path), true, Scan).has_value();
+}
+
 std::optional<std::vector<TRegValueText>>
-TRegistryFile::FindKey(std::vector<std::u16string> Path) const {
-    return Search(std::move(Path), false);
-}
-
-bool TRegistryFile::HasKey(std::vector<std::u16string> Path) const {
-    return Search(std::move(Path), true).has_value();
-}
-
-std::optional<std::vector<TRegValueText>> TRegistryFile::Search(std::vector<std::u16string> Path,
-                                                                bool StopAtKey) const {
+TRegistryFile::Search(std::vector<std::u16string> Path, bool StopAtKey, TKeyScan Scan) const {
     for (int Hop = 0; Hop <= MaxLinkHops; ++Hop) {
         TKeySearch Search(Path);
         std::unique_ptr<TByteSource> Source = Open();
         {
             TLineReader Reader(*Source);
-            Search.Run(Reader, StopAtKey);
+            Search.Run(Reader, StopAtKey, Scan);
         }
         // A file that cannot be read to its end holds no key that can be trusted.
         if (Source->Failed())

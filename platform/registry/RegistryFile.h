@@ -38,6 +38,14 @@ std::vector<std::u16string> SplitRegistryPath(std::u16string_view Path);
 // bad escape, a bad hex run).
 std::optional<TRegValueData> DecodeRegValue(const TRegValueText& Value);
 
+// How a lookup finds its way. Filtered, as every caller but the tests and
+// fuzz targets reads: outside the keys on the path, a line that does not
+// start with '[' (blanks aside) is passed over unread, and so is a header
+// whose raw bytes show that it names neither the key nor a key above it.
+// Plain: every line is read, and every header decoded. The two give the same
+// answers; the tests and fuzz targets check that they do.
+enum class TKeyScan { Filtered, Plain };
+
 // A registry file, read through a small buffer at each lookup, never held whole.
 class TRegistryFile {
 public:
@@ -53,19 +61,20 @@ public:
     // The values of the key at Path (components from the root), links
     // followed; nothing when the key does not exist or the file could not be
     // read to its end.
-    std::optional<std::vector<TRegValueText>> FindKey(std::vector<std::u16string> Path) const;
+    std::optional<std::vector<TRegValueText>> FindKey(std::vector<std::u16string> Path,
+                                                      TKeyScan Scan = TKeyScan::Filtered) const;
     // Whether FindKey would find the key, reading only up to the end of the
     // first block that names it (or its link's target). A block repeated
     // further on may add values, but only the rare hand-made file repeats a
     // key on the path to make it a link after the key itself has appeared.
-    bool HasKey(std::vector<std::u16string> Path) const;
+    bool HasKey(std::vector<std::u16string> Path, TKeyScan Scan = TKeyScan::Filtered) const;
 
 private:
     TRegistryFile() = default;
     std::unique_ptr<TByteSource> Open() const;
     std::optional<TRegistryFile> ReadPreamble();
     std::optional<std::vector<TRegValueText>> Search(std::vector<std::u16string> Path,
-                                                     bool StopAtKey) const;
+                                                     bool StopAtKey, TKeyScan Scan) const;
 
     std::shared_ptr<TDescriptor> File;
     std::shared_ptr<const std::string> Text;

@@ -1,5 +1,7 @@
 #include "platform/text/CodePage.h"
 
+#include "platform/text/TextRules.h"
+
 #include <array>
 #include <cstdlib>
 #include <cwctype>
@@ -80,8 +82,7 @@ std::unique_ptr<TByteTable> BuildTable(int CodePage) {
             if (iconv(Cd.Get(), &InP, &InLeft, &OutP, &OutLeft) != static_cast<size_t>(-1)) {
                 iconv(Cd.Get(), nullptr, nullptr, &OutP, &OutLeft);
                 if (OutP - Out == 2)
-                    Unit = static_cast<char16_t>(static_cast<unsigned char>(Out[0]) |
-                                                 static_cast<unsigned char>(Out[1]) << 8);
+                    Unit = Utf16Unit(Out[0], Out[1]);
             }
         }
         Table->ToUnicode[B] = Unit;
@@ -175,10 +176,7 @@ std::string Utf16ToDoubleByte(int CodePage, std::u16string_view Text) {
     size_t I = 0;
     while (I < Text.size()) {
         char16_t U = Text[I];
-        size_t Len = 1;
-        if (U >= 0xD800 && U < 0xDC00 && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 &&
-            Text[I + 1] < 0xE000)
-            Len = 2;
+        size_t Len = IsSurrogatePairAt(Text, I) ? 2 : 1;
         char Bytes[8];
         char* InP = reinterpret_cast<char*>(const_cast<char16_t*>(Text.data() + I));
         size_t InLeft = Len * 2;
@@ -204,9 +202,9 @@ locale_t Utf8Locale() {
 
 char16_t FoldUnit(char16_t U) {
     if (U < 0x80)
-        return (U >= 'a' && U <= 'z') ? static_cast<char16_t>(U - 32) : U;
+        return FoldAscii(U);
     locale_t L = Utf8Locale();
-    if (!L || (U >= 0xD800 && U < 0xE000))
+    if (!L || IsSurrogate(U))
         return U;
     wint_t Upper = towupper_l(static_cast<wint_t>(U), L);
     return Upper < 0x10000 ? static_cast<char16_t>(Upper) : U;
@@ -291,8 +289,7 @@ std::string Utf16ToAnsi(std::u16string_view Text) {
         }
         Out += Table->Mapped[U] ? static_cast<char>(Table->FromUnicode[U]) : '?';
         // A surrogate pair is one character and one '?'.
-        if (U >= 0xD800 && U < 0xDC00 && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 &&
-            Text[I + 1] < 0xE000)
+        if (IsSurrogatePairAt(Text, I))
             ++I;
     }
     return Out;
@@ -317,7 +314,7 @@ std::u16string Utf8ToUtf16(std::string_view Text) {
             Ok = (Next & 0xC0) == 0x80;
             C = C << 6 | (Next & 0x3F);
         }
-        if (Ok && ((Len == 3 && (C < 0x800 || (C >= 0xD800 && C < 0xE000))) ||
+        if (Ok && ((Len == 3 && (C < 0x800 || IsSurrogate(C))) ||
                    (Len == 4 && (C < 0x10000 || C > 0x10FFFF))))
             Ok = false;
         if (!Ok) {
@@ -342,11 +339,10 @@ std::string Utf16ToUtf8(std::u16string_view Text) {
     Out.reserve(Text.size());
     for (size_t I = 0; I < Text.size(); ++I) {
         char32_t C = Text[I];
-        if (C >= 0xD800 && C < 0xDC00 && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 &&
-            Text[I + 1] < 0xE000) {
+        if (IsSurrogatePairAt(Text, I)) {
             C = 0x10000 + ((C - 0xD800) << 10) + (Text[I + 1] - 0xDC00);
             ++I;
-        } else if (C >= 0xD800 && C < 0xE000) {
+        } else if (IsSurrogate(C)) {
             C = 0xFFFD;
         }
         AppendUtf8(Out, C);
@@ -380,15 +376,8 @@ namespace {
 // Plain ASCII compares without decoding; anything else is decoded first.
 template <typename Decode>
 bool SameTextBytes(std::string_view A, std::string_view B, Decode ToUtf16) {
-    if (IsAscii(A) && IsAscii(B)) {
-        if (A.size() != B.size())
-            return false;
-        for (size_t I = 0; I < A.size(); ++I)
-            if (FoldUnit(static_cast<unsigned char>(A[I])) !=
-                FoldUnit(static_cast<unsigned char>(B[I])))
-                return false;
-        return true;
-    }
+    if (IsAscii(A) && IsAscii(B))
+        return SameAsciiBlind(A, B);
     return SameTextUtf16(ToUtf16(A), ToUtf16(B));
 }
 

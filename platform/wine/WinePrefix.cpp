@@ -1,6 +1,7 @@
 #include "platform/wine/WinePrefix.h"
 
 #include "platform/text/CodePage.h"
+#include "platform/text/TextRules.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -151,11 +152,9 @@ std::optional<std::string> ResolveWindowsPath(std::string_view AnsiPath) {
         return std::nullopt;
     std::string Root;
     std::string_view Rest = Given;
-    bool Drive = Given.size() >= 2 && Given[1] == ':' &&
-                 ((Given[0] >= 'A' && Given[0] <= 'Z') || (Given[0] >= 'a' && Given[0] <= 'z'));
+    bool Drive = Given.size() >= 2 && Given[1] == ':' && IsAsciiLetter(Given[0]);
     if (Drive) {
-        char Letter = static_cast<char>(Given[0] | 0x20);
-        Root = WinePrefixPath() + "/dosdevices/" + Letter + ":";
+        Root = WinePrefixPath() + "/dosdevices/" + LowerAscii(Given[0]) + ":";
         Rest.remove_prefix(2);
     } else if (!IsSeparator(Given[0])) {
         Root = ".";

@@ -1,7 +1,10 @@
 // Fuzzes the initialization-file text: from arbitrary file bytes and an
 // arbitrary section, key and value, a write must read back as written and
 // touch nothing outside its line, and a delete must bring back the default.
+// Every answer read with the reader's filters must be the one read line by
+// line.
 #include "platform/profile/ProfileText.h"
+#include "platform/text/TextRules.h"
 
 #include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
@@ -13,17 +16,12 @@ void Require(bool Condition) {
         std::abort();
 }
 
-bool IsBlank(char C) {
-    return C == ' ' || C == '\t' || C == '\v' || C == '\f' || C == '\x1A';
-}
-
-std::string Trim(std::string Text) {
-    while (!Text.empty() && IsBlank(Text.back()))
-        Text.pop_back();
-    size_t Start = 0;
-    while (Start < Text.size() && IsBlank(Text[Start]))
-        ++Start;
-    return Text.substr(Start);
+// Runs Operation on the text read with its filters and read plain; the two
+// answers must be the same.
+template <typename Operation> auto BothWays(std::string_view Bytes, Operation Run) {
+    auto Answer = Run(TProfileText(Bytes));
+    Require(Answer == Run(TProfileText(Bytes, TProfileScan::Plain)));
+    return Answer;
 }
 
 // Takes out what the service refuses (line breaks) and what would make a
@@ -39,17 +37,10 @@ enum class TWidth { Bytes, Utf16Le, Utf16Be };
 // FF FE (little-endian) or FE FF (big-endian).
 std::u16string Units(std::string_view Bytes, TWidth Width) {
     std::u16string Out;
-    if (Width == TWidth::Bytes) {
-        for (char C : Bytes)
-            Out += static_cast<char16_t>(static_cast<unsigned char>(C));
-        return Out;
-    }
-    for (size_t I = 0; I + 1 < Bytes.size(); I += 2) {
-        unsigned char First = static_cast<unsigned char>(Bytes[I]);
-        unsigned char Second = static_cast<unsigned char>(Bytes[I + 1]);
-        Out += static_cast<char16_t>(Width == TWidth::Utf16Be ? First << 8 | Second
-                                                              : Second << 8 | First);
-    }
+    if (Width != TWidth::Bytes)
+        return Utf16FromBytes(Bytes, Width == TWidth::Utf16Be);
+    for (char C : Bytes)
+        Out += static_cast<char16_t>(static_cast<unsigned char>(C));
     return Out;
 }
 
@@ -58,8 +49,8 @@ bool HasLineBreak(std::u16string_view Text) {
 }
 
 // What reading returns for a written value.
-std::string AsRead(const std::string& Value) {
-    std::string Text = Trim(Value);
+std::string AsRead(std::string_view Value) {
+    std::string Text(Trim(Value, IsProfileBlank));
     if (Text.size() >= 2 && (Text[0] == '"' || Text[0] == '\'') && Text.back() == Text[0])
         return Text.substr(1, Text.size() - 2);
     return Text;
@@ -81,16 +72,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     std::string Value = Clean(Provider.ConsumeRandomLengthString(48), "\r\n");
     std::string File = Provider.ConsumeRemainingBytesAsString();
 
-    std::optional<std::string> Before;
-    std::optional<TSplice> Write;
-    {
-        TProfileText Text(File);
-        Before = Text.ReadValue(Section, Key);
-        Write = Text.WriteValue(Section, Key, Value);
-        Text.SectionNames();
-        Text.KeyNames(Section);
-        Text.DeleteSection(Section);
-    }
+    std::optional<std::string> Before =
+        BothWays(File, [&](const TProfileText& Text) { return Text.ReadValue(Section, Key); });
+    std::optional<TSplice> Write = BothWays(
+        File, [&](const TProfileText& Text) { return Text.WriteValue(Section, Key, Value); });
+    BothWays(File, [](const TProfileText& Text) { return Text.SectionNames(); });
+    BothWays(File, [&](const TProfileText& Text) { return Text.KeyNames(Section); });
+    BothWays(File, [&](const TProfileText& Text) { return Text.DeleteSection(Section); });
+    BothWays(File, [&](const TProfileText& Text) { return Text.DeleteKey(Section, Key); });
     TWidth Width = File.starts_with("\xFF\xFE")   ? TWidth::Utf16Le
                    : File.starts_with("\xFE\xFF") ? TWidth::Utf16Be
                                                   : TWidth::Bytes;
@@ -109,14 +98,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
             Require(Write->Begin == Write->End);
     }
 
-    std::optional<TSplice> Delete;
-    {
-        TProfileText Text(Written);
-        std::optional<std::string> After = Text.ReadValue(Section, Key);
-        Require(After && *After == AsRead(Value));
-        Delete = Text.DeleteKey(Section, Key);
-        Require(Delete.has_value());
-    }
+    std::optional<std::string> After =
+        BothWays(Written, [&](const TProfileText& Text) { return Text.ReadValue(Section, Key); });
+    Require(After && *After == AsRead(Value));
+    std::optional<TSplice> Delete =
+        BothWays(Written, [&](const TProfileText& Text) { return Text.DeleteKey(Section, Key); });
+    Require(Delete.has_value());
     // A delete takes one whole line, its ending included.
     std::u16string Removed =
         Units(std::string_view(Written).substr(Delete->Begin, Delete->End - Delete->Begin), Width);
@@ -129,9 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     Require(Break != Removed.npos || Written.size() - Delete->End <= (Wide ? 1u : 0u));
 
     std::string Deleted = ApplySplice(Written, *Delete);
-    if (!Before) {
-        TProfileText Text(Deleted);
-        Require(!Text.ReadValue(Section, Key).has_value());
-    }
+    if (!Before)
+        Require(!BothWays(Deleted, [&](const TProfileText& Text) {
+                     return Text.ReadValue(Section, Key);
+                 }).has_value());
     return 0;
 }

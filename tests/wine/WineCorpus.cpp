@@ -1,6 +1,7 @@
 #include "tests/wine/WineCorpus.h"
 
 #include "platform/text/CodePage.h"
+#include "platform/text/TextRules.h"
 #include "tests/TestSupport.h"
 
 #include <algorithm>
@@ -19,14 +20,10 @@ std::string HostFile(const std::string& FreshlaneHeader, const std::string& Prot
            "InitDir=x" + Eol + "Other=1" + Eol + "[After]" + Eol + "Protocol=after" + Eol;
 }
 
+// The file in UTF-16, its byte-order mark first.
 std::string Utf16(std::u16string_view Units, bool BigEndian) {
     std::string Out = BigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (char16_t U : Units) {
-        char Low = static_cast<char>(U & 0xFF);
-        char High = static_cast<char>(U >> 8);
-        Out += BigEndian ? High : Low;
-        Out += BigEndian ? Low : High;
-    }
+    AppendUtf16Bytes(Out, Units, BigEndian);
     return Out;
 }
 
