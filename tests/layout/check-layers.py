@@ -29,6 +29,9 @@ FormsUnit = "platform/desktop/Forms.h"
 # own headers) and by the tests, never by its interface or from elsewhere.
 OwnHeaders = {"platform/registry/RegistryFile.h", "platform/profile/ProfileText.h"}
 
+# Headers internal to the platform layer: included from platform/ and the tests only.
+PlatformOnly = {"platform/text/TextRules.h"}
+
 Root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".")
 Include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
@@ -63,6 +66,8 @@ for File in sorted(Root.glob("**/*")):
             or (Name.startswith(Folder + "/") and (Name.endswith(".cpp") or Name in OwnHeaders))
         ):
             Faults.append(f"{Name}: \"{Target}\" is {Folder}'s own")
+        if Target in PlatformOnly and not Name.startswith(("platform/", "tests/")):
+            Faults.append(f"{Name}: \"{Target}\" is internal to the platform layer")
         Their = LayerOf(Target)
         if Own is None or Their is None or Their == Own:
             continue
