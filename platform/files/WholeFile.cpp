@@ -8,12 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-TFileBytes::TFileBytes(std::string_view Bytes) {
-    Grow(Bytes.size());
-    std::memcpy(Data.get(), Bytes.data(), Bytes.size());
-    Size = Bytes.size();
-}
-
 void TFileBytes::Grow(size_t NewCapacity) {
     std::unique_ptr<char[]> Larger(new char[NewCapacity ? NewCapacity : 1]);
     if (Size)

@@ -18,7 +18,6 @@ struct TFileRead;
 class TFileBytes {
 public:
     TFileBytes() = default;
-    explicit TFileBytes(std::string_view Bytes);
     std::string_view View() const { return {Data.get(), Size}; }
 
 private:
