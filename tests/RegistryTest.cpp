@@ -267,6 +267,30 @@ TEST(RegistryFile, LinesCutWhereTheBufferEnds) {
     }
 }
 
+// A header that names a key above the wanted one in a form the raw-byte
+// filter does not look like (the root, a trailing separator) is a block of
+// the path all the same. Whether it is read decides what a hex run that goes
+// on over lines takes in, the next header included, so the filtered reading
+// must answer as the plain one does.
+TEST(RegistryFile, HeadersAboveTheKeyAreReadInEveryForm) {
+    const std::string Continued = "\"Run\"=hex:00,\\\n";
+    const std::string Key = "[Software\\\\Korvane\\\\OBRX4]\n\"ServerPath\"=\"x\"\n";
+    const std::vector<std::u16string> Path = {u"Software", u"Korvane", u"OBRX4"};
+    for (const char* Above : {"[]", "[Software\\\\]", "[Software\\\\Korvane\\\\]", "[\\\\]"}) {
+        SCOPED_TRACE(Above);
+        std::optional<TRegistryFile> File =
+            TRegistryFile::FromText(Win32(std::string(Above) + "\n" + Continued + Key));
+        ASSERT_TRUE(File);
+        std::optional<std::vector<TRegValueText>> Filtered = File->FindKey(Path);
+        std::optional<std::vector<TRegValueText>> Plain = File->FindKey(Path, TKeyScan::Plain);
+        EXPECT_EQ(Filtered.has_value(), Plain.has_value());
+        if (Plain && Filtered) {
+            EXPECT_EQ(Filtered->size(), Plain->size());
+        }
+        EXPECT_EQ(File->HasKey(Path), File->HasKey(Path, TKeyScan::Plain));
+    }
+}
+
 // Looking for the key's presence stops at the end of its first block: a later
 // repeat of a key above it that makes that key a link is not seen, where
 // reading the values follows the link.

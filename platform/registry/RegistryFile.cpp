@@ -441,7 +441,10 @@ bool MayPrefix(std::string_view Line, const THeaderPattern& Pattern) {
         ++Backslashes;
     if (Backslashes % 2 == 1 || C == '\\' || static_cast<unsigned char>(C) >= 0x80)
         return true;
-    return C == ']' && Pattern.Upper[K] == '\\';
+    // A header that ends here names a key above the wanted one when what it
+    // holds so far ends at a name's end: nothing at all (the root), a
+    // separator just before, or one next in the wanted path.
+    return C == ']' && (K == 0 || Backslashes > 0 || Pattern.Upper[K] == '\\');
 }
 
 size_t PatternSize(const THeaderPattern& Pattern) {
