@@ -12,7 +12,11 @@ enum TExitCode {
     ExitFailed = 1, // the write was refused, or an unexpected error
     ExitUsage = 2,  // unknown option, bad value, relative prefix
     ExitNotInstalled = 3,
-    ExitTooOld = 4
+    ExitTooOld = 4,
+    ExitReadError = 5,    // a file could not be read to its end (EInOutError)
+    ExitNotOwner = 6,     // the prefix belongs to another user
+    ExitNoConfigFile = 7, // the host's configuration file is missing or unreadable
+    ExitNotPrefix = 8     // the folder is not a Wine prefix (missing, or no system.reg)
 };
 
 // Runs the command that the arguments name and returns the exit code. Output

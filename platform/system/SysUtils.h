@@ -18,6 +18,14 @@ private:
     std::string Message;
 };
 
+// A file that was opened could not be read to its end: an I/O error, or fewer
+// bytes than its size promised. Never taken for an absent value.
+class EInOutError : public Exception {
+public:
+    using Exception::Exception;
+    std::string GetClassName() const override { return "EInOutError"; }
+};
+
 // The class name a top-level handler gives for E: GetClassName for an
 // Exception, otherwise the C++ type's name as the source spells it
 // ("std::runtime_error").
