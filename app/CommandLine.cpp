@@ -1,28 +1,70 @@
 #include "app/CommandLine.h"
 
 #include "app/PrefixChoice.h"
+#include "host/HostOperation.h"
 #include "host/HostProduct.h"
+#include "platform/profile/IniFiles.h"
 #include "platform/system/SysUtils.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/Quoting.h"
 #include "platform/wine/WinePrefix.h"
 #include "platform/wine/WineServer.h"
 
+#include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 
+using TJson = nlohmann::ordered_json;
+
 namespace {
 
-const char Usage[] = "Usage:\n"
-                     "  flprotocol                    the window\n"
-                     "  flprotocol --status [--prefix=DIR] [--json]\n"
-                     "  flprotocol --set=http|ftp [--prefix=DIR] [--check] [--quiet] [--json]\n"
-                     "  flprotocol --list-prefixes [--json]\n"
-                     "  flprotocol --help\n"
-                     "  flprotocol --version\n"
-                     "Exit codes: 0 done, 1 write refused or error, 2 usage, 3 Halvora not "
-                     "installed, 4 Halvora older than version 5.\n";
+const std::array<TExitCodeRow, 9> ExitCodes = {{
+    {ExitDone, "done", "done, changed or not"},
+    {ExitFailed, "failed",
+     "the write was refused (\"Unable to write to ...\"), or an unexpected error"},
+    {ExitUsage, "usage",
+     "usage error: unknown or repeated option, bad value, relative prefix, several prefixes "
+     "and no --prefix"},
+    {ExitNotInstalled, "not-installed", "Halvora not installed"},
+    {ExitTooOld, "too-old", "Halvora older than version 5"},
+    {ExitReadError, "read-error", "a file could not be read: system.reg or the host's file"},
+    {ExitNotOwner, "not-owner", "the prefix belongs to another user"},
+    {ExitNoConfigFile, "no-config-file", "the host's configuration file is missing or unreadable"},
+    {ExitNotPrefix, "not-prefix", "the folder is not a Wine prefix (missing, or no system.reg)"},
+}};
+
+const char UsageLines[] =
+    "Usage:\n"
+    "  flprotocol                    the window\n"
+    "  flprotocol --status [--prefix DIR] [--json]\n"
+    "  flprotocol --set http|ftp [--prefix DIR] [--check] [--quiet] [--json]\n"
+    "  flprotocol --list-prefixes [--json]\n"
+    "  flprotocol --help\n"
+    "  flprotocol --version\n";
+
+const char OptionLines[] =
+    "\nOptions:\n"
+    "  --status           print the stored protocol, ftp or http\n"
+    "  --set http|ftp     settle the host on the protocol: http is Protocol=http with\n"
+    "                     InitDir=korvane/oBRX, ftp is both keys absent\n"
+    "  --check            with --set, say what would be done and write nothing\n"
+    "  --quiet            with --set, print nothing on success\n"
+    "  --prefix DIR       use the Wine prefix DIR (an absolute path)\n"
+    "  --json             print one JSON object (an array for --list-prefixes)\n"
+    "  --list-prefixes    print each prefix that holds Halvora, one a line\n"
+    "  --help             print this help\n"
+    "  --version          print the version\n"
+    "\nThe prefix is --prefix DIR, else $WINEPREFIX, else ~/.wine when it holds\n"
+    "Halvora, else the one prefix of the launchers (Bottles, Lutris, PlayOnLinux,\n"
+    "CrossOver, Steam) that holds it.\n"
+    "\nExit codes:\n";
+
+const char TryHelp[] = "Try 'flprotocol --help'.\n";
 
 enum TAction { NoAction, Status, Set, ListPrefixes, Help, Version };
 
@@ -35,20 +77,82 @@ struct TOptions {
     bool Json = false;
 };
 
+// A failure: the exit code, the message (UTF-8, names quoted), and the path
+// it concerns.
+struct TFailure {
+    TExitCode Code;
+    std::string Message;
+    std::string Path;
+};
+
 void Out(const std::string& Text) {
     std::fwrite(Text.data(), 1, Text.size(), stdout);
 }
 
 void Err(const std::string& Text) {
-    std::fwrite(Text.data(), 1, Text.size(), stderr);
+    std::string Line = "flprotocol: " + Text + "\n";
+    std::fwrite(Line.data(), 1, Line.size(), stderr);
 }
 
-int UsageError(const std::string& Why) {
-    Err("flprotocol: " + Why + "\n" + Usage);
+// The rule for bytes from the file system in the JSON: valid UTF-8 is a
+// string; anything else is an array of its bytes, as numbers, so that a
+// script gets the path back whole (bytes(value) in Python) for --prefix.
+TJson JsonPath(const std::string& Bytes) {
+    if (IsValidUtf8(Bytes))
+        return Bytes;
+    TJson Array = TJson::array();
+    for (char C : Bytes)
+        Array.push_back(static_cast<unsigned char>(C));
+    return Array;
+}
+
+TJson JsonOptional(const std::optional<std::string>& Ansi) {
+    return Ansi ? TJson(JsonPath(AnsiToUtf8(*Ansi))) : TJson(nullptr);
+}
+
+void OutJson(const TJson& Value) {
+    // Every string put in is valid UTF-8 already; the replacement only keeps
+    // the output valid should one not be.
+    Out(Value.dump(-1, ' ', false, TJson::error_handler_t::replace) + "\n");
+}
+
+const char* KindOf(TExitCode Code) {
+    for (const TExitCodeRow& Row : ExitCodes)
+        if (Row.Code == Code)
+            return Row.Kind;
+    return "failed";
+}
+
+int Fail(const TOptions& Options, const TFailure& Failure) {
+    Err(Failure.Message);
+    if (Options.Json) {
+        TJson Error = {{"code", Failure.Code},
+                       {"kind", KindOf(Failure.Code)},
+                       {"message", Failure.Message},
+                       {"path", Failure.Path.empty() ? TJson(nullptr) : JsonPath(Failure.Path)}};
+        OutJson({{"error", Error}});
+    }
+    return Failure.Code;
+}
+
+int UsageError(const TOptions& Options, const std::string& Why) {
+    Err(Why);
+    std::fwrite(TryHelp, 1, sizeof TryHelp - 1, stderr);
+    if (Options.Json)
+        OutJson({{"error",
+                  {{"code", ExitUsage},
+                   {"kind", KindOf(ExitUsage)},
+                   {"message", Why},
+                   {"path", nullptr}}}});
     return ExitUsage;
 }
 
-// Parses argv into Options; an empty result means success.
+std::string Quoted(std::string_view Arg) {
+    return "\"" + QuotedName(Arg) + "\"";
+}
+
+// Parses argv into Options; an empty result means success. Options given
+// twice must agree.
 std::string Parse(int argc, char** argv, TOptions& Options) {
     auto SetAction = [&](TAction Action) {
         if (Options.Action != NoAction && Options.Action != Action)
@@ -58,30 +162,49 @@ std::string Parse(int argc, char** argv, TOptions& Options) {
     };
     for (int I = 1; I < argc; ++I) {
         std::string_view Arg = argv[I];
+        // "--set VALUE" and "--prefix VALUE" as well as the "=" forms.
+        std::optional<std::string_view> Value;
+        std::string_view Name = Arg;
+        if (size_t Equals = Arg.find('='); Arg.starts_with("--") && Equals != Arg.npos) {
+            Name = Arg.substr(0, Equals);
+            Value = Arg.substr(Equals + 1);
+        }
+        bool TakesValue = Name == "--set" || Name == "--prefix";
+        if (TakesValue && !Value) {
+            if (I + 1 >= argc)
+                return std::string(Name) + " needs a value.";
+            Value = argv[++I];
+        } else if (!TakesValue && Value) {
+            return "unknown option " + Quoted(Arg) + ".";
+        }
         bool Ok = true;
-        if (Arg == "--status")
+        if (Name == "--status")
             Ok = SetAction(Status);
-        else if (Arg.starts_with("--set=")) {
+        else if (Name == "--set") {
+            if (*Value != "http" && *Value != "ftp")
+                return "--set takes http or ftp, not " + Quoted(*Value) + ".";
+            if (Options.Action == Set && Options.Target != *Value)
+                return "--set is given twice, with different values.";
             Ok = SetAction(Set);
-            Options.Target = Arg.substr(6);
-            if (Options.Target != "http" && Options.Target != "ftp")
-                return "--set takes http or ftp, not \"" + Options.Target + "\".";
-        } else if (Arg == "--list-prefixes")
+            Options.Target = *Value;
+        } else if (Name == "--list-prefixes")
             Ok = SetAction(ListPrefixes);
-        else if (Arg == "--help")
+        else if (Name == "--help")
             Ok = SetAction(Help);
-        else if (Arg == "--version")
+        else if (Name == "--version")
             Ok = SetAction(Version);
-        else if (Arg.starts_with("--prefix="))
-            Options.Prefix = std::string(Arg.substr(9));
-        else if (Arg == "--check")
+        else if (Name == "--prefix") {
+            if (Options.Prefix && *Options.Prefix != *Value)
+                return "--prefix is given twice, with different folders.";
+            Options.Prefix = std::string(*Value);
+        } else if (Name == "--check")
             Options.Check = true;
-        else if (Arg == "--quiet")
+        else if (Name == "--quiet")
             Options.Quiet = true;
-        else if (Arg == "--json")
+        else if (Name == "--json")
             Options.Json = true;
         else
-            return "unknown option \"" + std::string(Arg) + "\".";
+            return "unknown option " + Quoted(Arg) + ".";
         if (!Ok)
             return "only one of --status, --set, --list-prefixes, --help and --version.";
     }
@@ -97,109 +220,143 @@ std::string Parse(int argc, char** argv, TOptions& Options) {
     return std::string();
 }
 
-std::string JsonString(std::string_view Utf8) {
-    std::string Text = "\"";
-    for (unsigned char C : Utf8) {
-        if (C == '"' || C == '\\') {
-            Text += '\\';
-            Text += static_cast<char>(C);
-        } else if (C < 0x20) {
-            char Escape[8];
-            std::snprintf(Escape, sizeof Escape, "\\u%04x", C);
-            Text += Escape;
-        } else {
-            Text += static_cast<char>(C);
-        }
-    }
-    return Text + "\"";
+std::string HelpText() {
+    std::string Text = std::string(UsageLines) + OptionLines;
+    for (const TExitCodeRow& Row : ExitCodes)
+        Text += "  " + std::to_string(Row.Code) + "  " + Row.Meaning + "\n";
+    return Text;
 }
 
 int ListHostPrefixes(const TOptions& Options) {
     std::vector<TLauncherPrefix> Found = PrefixesWithHost();
     if (Options.Json) {
-        std::string Text = "[";
+        TJson Array = TJson::array();
         for (const TLauncherPrefix& P : Found)
-            Text += std::string(Text.size() > 1 ? "," : "") +
-                    "{\"launcher\":" + JsonString(P.Launcher) + ",\"name\":" + JsonString(P.Name) +
-                    ",\"path\":" + JsonString(P.Path) + "}";
-        Out(Text + "]\n");
+            Array.push_back(
+                {{"launcher", P.Launcher}, {"name", JsonPath(P.Name)}, {"path", JsonPath(P.Path)}});
+        if (!Found.empty())
+            OutJson(Array);
     } else {
         for (const TLauncherPrefix& P : Found)
-            Out(P.Path + "\n");
+            Out(QuotedName(P.Path) + "\n");
     }
-    if (Found.empty()) {
-        Err("Halvora not installed\n" + LookedMessage(LauncherPlaces(HomeFolder())) + "\n");
+    if (Found.empty())
+        return Fail(Options,
+                    {ExitNotInstalled,
+                     "Halvora not installed\n" + LookedMessage(LauncherPlaces(HomeFolder())), ""});
+    return ExitDone;
+}
+
+TExitCode ExitFor(THostFault Fault) {
+    switch (Fault) {
+    case THostFault::NotPrefix:
+        return ExitNotPrefix;
+    case THostFault::RegistryUnreadable:
+        return ExitReadError;
+    case THostFault::NotInstalled:
         return ExitNotInstalled;
+    case THostFault::NoConfigFile:
+        return ExitNoConfigFile;
+    case THostFault::TooOld:
+        return ExitTooOld;
+    case THostFault::None:
+        break;
     }
     return ExitDone;
+}
+
+// "Unable to write to C:\...\Parmolet.ini (LINUX PATH): REASON."
+std::string WriteFailure(const std::string& Message, const THostGate& Gate,
+                         const std::string& Reason) {
+    return QuotedName(AnsiToUtf8(Message)) + " (" + QuotedName(Gate.ConfigPath.value_or("")) +
+           "): " + Reason + ".";
+}
+
+TJson StoredJson(const TStoredKeys& Keys) {
+    return {{"Protocol", JsonOptional(Keys.Protocol)}, {"InitDir", JsonOptional(Keys.InitDir)}};
 }
 
 int StatusOrSet(const TOptions& Options) {
     TPrefixChoice Choice = ChoosePrefix(Options.Prefix);
     switch (Choice.Kind) {
     case TPrefixChoice::Refused:
-        Err(Choice.Error + "\n");
-        return ExitUsage;
+        return Fail(Options, {ExitUsage, Choice.Error, ""});
     case TPrefixChoice::Several: {
         std::string Text = "Halvora is installed in several Wine prefixes; name one with --prefix:";
         for (const TLauncherPrefix& P : Choice.Found)
-            Text += "\n  " + P.Path + " (" + P.Launcher + ", " + P.Name + ")";
-        Err(Text + "\n");
-        return ExitUsage;
+            Text +=
+                "\n  " + QuotedName(P.Path) + " (" + P.Launcher + ", " + QuotedName(P.Name) + ")";
+        return Fail(Options, {ExitUsage, Text, ""});
     }
     case TPrefixChoice::NoneFound:
+        return Fail(Options, {ExitNotInstalled,
+                              "Halvora not installed\n" + LookedMessage(Choice.Looked), ""});
     case TPrefixChoice::Chosen:
         break;
     }
+    if (std::string Note = AlsoHoldingMessage(Choice); !Note.empty())
+        Err(Note);
     SetWinePrefixPath(Choice.Path);
-    if (!HostInstalled()) {
-        Err("Halvora not installed\n");
-        if (Choice.Kind == TPrefixChoice::NoneFound)
-            Err(LookedMessage(Choice.Looked) + "\n");
-        return ExitNotInstalled;
-    }
-    std::string ConfigFile = HostConfigFileName();
-    std::string Version = HostVersion(ConfigFile);
-    if (!VersionSupported(Version)) {
-        Err("You should have Halvora Version 5 or above to use this utility\n");
-        return ExitTooOld;
-    }
+    THostGate Gate = PassHostGate();
+    if (Gate.Fault != THostFault::None)
+        return Fail(Options, {ExitFor(Gate.Fault), Gate.Reason, Gate.Path});
     bool ServerRunning = WineServerRunning(Choice.Path);
     if (ServerRunning)
-        Err("warning: a Wine server is running for " + Choice.Path +
-            "; the registry on disk may not show a change made since it started.\n");
+        Err(WineServerWarning(Choice.Path));
 
-    // As the window does: the file read afresh, compared byte for byte with
-    // the target, and written only when it differs.
-    std::string Stored = ReadStoredProtocol(ConfigFile);
-    std::string Before = ProtocolShown(Stored);
-    std::string After = Before;
-    bool Changed = false;
+    TSwitch Result;
     if (Options.Action == Set) {
-        Changed = Stored != Options.Target;
-        After = Options.Target;
-        if (Changed && !Options.Check)
-            StoreProtocol(ConfigFile, Options.Target);
+        // The checks the write makes come first, so that --check can tell a
+        // write that would be refused.
+        try {
+            Result =
+                SwitchProtocol(Gate.ConfigFile, Options.Target, TSettle::BothKeys, Options.Check);
+        } catch (const EIniFileException& E) {
+            int Saved = errno;
+            std::optional<std::string> Reason = WriteRefusal(*Gate.ConfigPath);
+            return Fail(Options,
+                        {ExitFailed,
+                         WriteFailure(E.GetMessage(), Gate, Reason.value_or(std::strerror(Saved))),
+                         *Gate.ConfigPath});
+        }
+        if (Options.Check && Result.Changed)
+            if (std::optional<std::string> Reason = WriteRefusal(*Gate.ConfigPath)) {
+                std::string Message =
+                    WriteFailure("Unable to write to " + Gate.ConfigFile, Gate, *Reason);
+                if (!Options.Json && !Options.Quiet)
+                    Out("would fail: " + Message + "\n");
+                return Fail(Options, {ExitFailed, Message, *Gate.ConfigPath});
+            }
+    } else {
+        Result.Before = Result.After = ReadStoredKeys(Gate.ConfigFile);
     }
 
+    std::string Before = AnsiToUtf8(StoredProtocolText(Result.Before));
+    std::string After = AnsiToUtf8(StoredProtocolText(Result.After));
     if (Options.Json) {
-        std::optional<std::string> LinuxPath = ResolveWindowsPath(ConfigFile);
-        Out("{\"prefix\":" + JsonString(Choice.Path) +
-            ",\"config\":{\"windows\":" + JsonString(AnsiToUtf8(ConfigFile)) +
-            ",\"linux\":" + (LinuxPath ? JsonString(*LinuxPath) : std::string("null")) +
-            "},\"version\":" + JsonString(AnsiToUtf8(Version)) +
-            ",\"before\":" + JsonString(Before) + ",\"after\":" + JsonString(After) +
-            ",\"changed\":" + (Changed ? "true" : "false") +
-            (Options.Check ? ",\"check\":true" : "") +
-            ",\"wineserver_running\":" + (ServerRunning ? "true" : "false") + "}\n");
+        TJson Object = {
+            {"prefix", JsonPath(Choice.Path)},
+            {"config",
+             {{"windows", JsonPath(AnsiToUtf8(Gate.ConfigFile))},
+              {"linux", JsonPath(*Gate.ConfigPath)}}},
+            {"version", JsonPath(AnsiToUtf8(Gate.Version))},
+            {"before", JsonPath(Before)},
+            {"after", JsonPath(After)},
+            {"stored", StoredJson(Result.Before)},
+            {"changed", Result.Changed},
+        };
+        if (Options.Check)
+            Object["check"] = true;
+        Object["wineserver_running"] = ServerRunning;
+        OutJson(Object);
     } else if (Options.Action == Status) {
-        Out(Before + "\n");
+        Out(ProtocolShown(StoredProtocolText(Result.Before)) + "\n");
     } else if (!Options.Quiet) {
-        if (!Changed)
-            Out("unchanged: " + After + "\n");
+        if (!Result.Changed)
+            Out("unchanged: " + QuotedName(After) + "\n");
         else
-            Out(std::string(Options.Check ? "would change: " : "changed: ") + Before + " -> " +
-                After + "\n");
+            Out(std::string(Options.Check ? "would change: " : "changed: ") + QuotedName(Before) +
+                " -> " + After + "\n");
     }
     return ExitDone;
 }
@@ -212,12 +369,20 @@ std::string WithFinalPeriod(const std::string& Message) {
 
 } // namespace
 
+std::span<const TExitCodeRow> ExitCodeTable() {
+    return ExitCodes;
+}
+
 int RunCommandLine(int argc, char** argv) {
     TOptions Options;
-    if (std::string Why = Parse(argc, argv, Options); !Why.empty())
-        return UsageError(Why);
+    if (std::string Why = Parse(argc, argv, Options); !Why.empty()) {
+        // A usage error still answers a script that asked for JSON.
+        for (int I = 1; I < argc; ++I)
+            Options.Json = Options.Json || std::string_view(argv[I]) == "--json";
+        return UsageError(Options, Why);
+    }
     if (Options.Action == Help) {
-        Out(Usage);
+        Out(HelpText());
         return ExitDone;
     }
     if (Options.Action == Version) {
@@ -228,17 +393,22 @@ int RunCommandLine(int argc, char** argv) {
         if (Options.Action == ListPrefixes)
             return ListHostPrefixes(Options);
         return StatusOrSet(Options);
+    } catch (const EInOutError& E) {
+        return Fail(Options,
+                    {ExitReadError, QuotedName(AnsiToUtf8(WithFinalPeriod(E.GetMessage()))), ""});
     } catch (const Exception& E) {
-        std::string Message = AnsiToUtf8(WithFinalPeriod(E.GetMessage()));
-        if (E.GetClassName() == "EIniFileException")
-            Err(Message + "\n");
-        else
-            Err("Exception " + E.GetClassName() + " in module flprotocol.\n" + Message + "\n");
+        return Fail(Options, {ExitFailed,
+                              "Exception " + E.GetClassName() + " in module flprotocol.\n" +
+                                  AnsiToUtf8(WithFinalPeriod(E.GetMessage())),
+                              ""});
     } catch (const std::exception& E) {
-        Err("Exception " + ExceptionClassName(E) + " in module flprotocol.\n" +
-            WithFinalPeriod(E.what()) + "\n");
+        return Fail(Options, {ExitFailed,
+                              "Exception " + ExceptionClassName(E) + " in module flprotocol.\n" +
+                                  WithFinalPeriod(E.what()),
+                              ""});
     } catch (...) {
-        Err("Exception (unknown type) in module flprotocol.\nUnknown exception.\n");
+        return Fail(
+            Options,
+            {ExitFailed, "Exception (unknown type) in module flprotocol.\nUnknown exception.", ""});
     }
-    return ExitFailed;
 }

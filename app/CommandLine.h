@@ -1,10 +1,12 @@
 // The command line for scripts: the same host rules as the window, without a
 // window or a display.
-//   flprotocol --status [--prefix=DIR] [--json]
-//   flprotocol --set=http|ftp [--prefix=DIR] [--check] [--quiet] [--json]
+//   flprotocol --status [--prefix DIR] [--json]
+//   flprotocol --set http|ftp [--prefix DIR] [--check] [--quiet] [--json]
 //   flprotocol --list-prefixes [--json]
 //   flprotocol --help | --version
 #pragma once
+
+#include <span>
 
 // Exit codes.
 enum TExitCode {
@@ -18,6 +20,15 @@ enum TExitCode {
     ExitNoConfigFile = 7, // the host's configuration file is missing or unreadable
     ExitNotPrefix = 8     // the folder is not a Wine prefix (missing, or no system.reg)
 };
+
+// Each exit code with the word that names it in the JSON error object
+// ("kind") and its meaning, as --help, the manual page and README give them.
+struct TExitCodeRow {
+    TExitCode Code;
+    const char* Kind;
+    const char* Meaning;
+};
+std::span<const TExitCodeRow> ExitCodeTable();
 
 // Runs the command that the arguments name and returns the exit code. Output
 // goes to standard output, errors to standard error (UTF-8).

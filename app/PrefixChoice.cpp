@@ -1,6 +1,7 @@
 #include "app/PrefixChoice.h"
 
 #include "host/HostProduct.h"
+#include "platform/text/Quoting.h"
 #include "platform/wine/WinePrefix.h"
 
 namespace {
@@ -32,9 +33,15 @@ TPrefixChoice ChoosePrefix(const std::optional<std::string>& Given) {
         return Choice;
     }
     Choice.Path = Setting.Path;
-    if (Setting.FromVariable || HostKeyInPrefix(Setting.Path))
+    if (Setting.FromVariable)
         return Choice;
     std::string Home = HomeFolder();
+    if (HostKeyInPrefix(Setting.Path)) {
+        Choice.AlsoHolding = WithHost(LauncherPrefixes(Home));
+        std::erase_if(Choice.AlsoHolding,
+                      [&](const TLauncherPrefix& P) { return P.Path == Setting.Path; });
+        return Choice;
+    }
     std::vector<TLauncherPrefix> Found = WithHost(LauncherPrefixes(Home));
     if (Found.size() == 1) {
         Choice.Path = Found[0].Path;
@@ -60,9 +67,20 @@ std::vector<TLauncherPrefix> PrefixesWithHost() {
     return Found;
 }
 
+std::string AlsoHoldingMessage(const TPrefixChoice& Choice) {
+    if (Choice.AlsoHolding.empty())
+        return {};
+    std::string Text = "using " + QuotedName(Choice.Path) +
+                       "; Halvora is also installed in these prefixes, which --prefix or "
+                       "WINEPREFIX would name:";
+    for (const TLauncherPrefix& P : Choice.AlsoHolding)
+        Text += "\n  " + QuotedName(P.Path) + " (" + P.Launcher + ", " + QuotedName(P.Name) + ")";
+    return Text;
+}
+
 std::string LookedMessage(const std::vector<std::string>& Looked) {
     std::string Text = "Looked for the host's registry key in:";
     for (const std::string& Place : Looked)
-        Text += "\n  " + Place;
+        Text += "\n  " + QuotedName(Place);
     return Text;
 }

@@ -21,6 +21,9 @@ struct TPrefixChoice {
     std::string Error;
     std::vector<TLauncherPrefix> Found;
     std::vector<std::string> Looked;
+    // When ~/.wine is chosen by default: the launchers' prefixes that hold the
+    // host as well, which the user may have meant.
+    std::vector<TLauncherPrefix> AlsoHolding;
 };
 
 // Given is the value of --prefix, when there was one. Reads only the
@@ -30,6 +33,10 @@ TPrefixChoice ChoosePrefix(const std::optional<std::string>& Given);
 // Every prefix that holds the host's key: $WINEPREFIX's when it is set, then
 // those of LauncherPrefixes.
 std::vector<TLauncherPrefix> PrefixesWithHost();
+
+// The note that ~/.wine is used although Choice.AlsoHolding hold the host
+// too; empty when they are none. Names are quoted for a terminal.
+std::string AlsoHoldingMessage(const TPrefixChoice& Choice);
 
 // "Halvora not installed" has been said; this says where the search went.
 std::string LookedMessage(const std::vector<std::string>& Looked);

@@ -2,7 +2,7 @@
 
 #include "app/PrefixChoice.h"
 #include "app/PrefixChooser.h"
-#include "host/HostProduct.h"
+#include "host/HostOperation.h"
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/Forms.h"
 #include "platform/wine/WinePrefix.h"
@@ -12,12 +12,11 @@
 #include <cstdio>
 
 void StartUtility() {
-    if (!HostInstalled()) {
-        ShowMessage("Halvora not installed");
-        return;
-    }
-    if (!HostVersionSupported()) {
-        ShowMessage("You should have Halvora Version 5 or above to use this utility");
+    // The box says what it always has; standard error gives the true reason.
+    THostGate Gate = PassHostGate();
+    if (Gate.Fault != THostFault::None) {
+        std::fprintf(stderr, "flprotocol: %s\n", Gate.Reason.c_str());
+        ShowMessage(GateBoxText(Gate.Fault));
         return;
     }
     Application->CreateForm(FormChangeProtocol);
@@ -27,7 +26,7 @@ bool SettlePrefix(int& ExitCode) {
     TPrefixChoice Choice = ChoosePrefix(std::nullopt);
     switch (Choice.Kind) {
     case TPrefixChoice::Refused:
-        std::fprintf(stderr, "%s\n", Choice.Error.c_str());
+        std::fprintf(stderr, "flprotocol: %s\n", Choice.Error.c_str());
         ShowMessage(Choice.Error);
         ExitCode = 1;
         return false;
@@ -41,17 +40,16 @@ bool SettlePrefix(int& ExitCode) {
         break;
     }
     case TPrefixChoice::NoneFound:
-        std::fprintf(stderr, "%s\n", LookedMessage(Choice.Looked).c_str());
+        std::fprintf(stderr, "flprotocol: %s\n", LookedMessage(Choice.Looked).c_str());
         break;
     case TPrefixChoice::Chosen:
         break;
     }
+    if (std::string Note = AlsoHoldingMessage(Choice); !Note.empty())
+        std::fprintf(stderr, "flprotocol: %s\n", Note.c_str());
     SetWinePrefixPath(Choice.Path);
     if (WineServerRunning(Choice.Path))
-        std::fprintf(stderr,
-                     "warning: a Wine server is running for %s; the registry on disk may not "
-                     "show a change made since it started.\n",
-                     Choice.Path.c_str());
+        std::fprintf(stderr, "flprotocol: %s\n", WineServerWarning(Choice.Path).c_str());
     return true;
 }
 

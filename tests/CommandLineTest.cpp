@@ -1,14 +1,14 @@
 // The command line, run as a whole process without a display: its outcomes,
-// exit codes and JSON output.
+// exit codes, messages and JSON output, the latter through a strict parser.
+#include "app/CommandLine.h"
 #include "tests/TestSupport.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <optional>
+#include <regex>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +16,8 @@
 extern char** environ;
 
 namespace {
+
+using TJson = nlohmann::json;
 
 struct TRun {
     int Code = -1;
@@ -89,6 +91,23 @@ const char Version5[] = "[System]\r\nCD_Version=5\r\n";
 const char WithHttp[] = "[System]\r\nCD_Version=5\r\n[Freshlane]\r\nProtocol=http\r\n"
                         "InitDir=korvane/oBRX\r\n";
 const char Usage[] = "Usage:\n";
+const char TryHelp[] = "\nTry 'flprotocol --help'.\n";
+
+// The JSON on standard output, through a parser that refuses anything but
+// valid UTF-8 JSON; a discarded value when it is not.
+TJson Parsed(const std::string& Out) {
+    return TJson::parse(Out, nullptr, false);
+}
+
+// A path that the JSON gives: a string, or an array of its bytes.
+std::string PathOf(const TJson& Value) {
+    if (Value.is_string())
+        return Value.get<std::string>();
+    std::string Bytes;
+    for (const TJson& Byte : Value)
+        Bytes += static_cast<char>(Byte.get<int>());
+    return Bytes;
+}
 
 // A prefix holding the host at Home/NAME.
 class CommandLine : public testing::Test {
@@ -109,6 +128,21 @@ protected:
     TEnv WithPrefix(const std::string& Prefix) const {
         return {{"WINEPREFIX", Prefix}, {"HOME", Home.GetPath().string()}};
     }
+    // Runs a copy of the utility as uid 65534 on Prefix, which that user is
+    // given, so that permissions refuse for real even when the test is root.
+    TRun RunAsOwner(const std::vector<std::string>& Args, const std::string& Prefix) {
+        chmod(Home.GetPath().c_str(), 0755);
+        std::string Copy = Home.File("flprotocol");
+        if (!std::filesystem::exists(Copy))
+            std::filesystem::copy_file(FLP_BINARY, Copy);
+        chmod(Copy.c_str(), 0755);
+        if (geteuid() == 0) {
+            for (const auto& Entry : std::filesystem::recursive_directory_iterator(Prefix))
+                EXPECT_EQ(lchown(Entry.path().c_str(), 65534, 65534), 0);
+            EXPECT_EQ(lchown(Prefix.c_str(), 65534, 65534), 0);
+        }
+        return RunUtility(Args, WithPrefix(Prefix), true, Copy);
+    }
     TTempDir Home;
 };
 
@@ -122,29 +156,35 @@ TEST_F(CommandLine, OutcomesAndExitCodes) {
         std::string After; // the file afterwards; empty: as before
     };
     const std::string Old = "[System]\r\nCD_Version=4.9\r\n";
+    const std::string Section = "[System]\r\nCD_Version=5\r\n[Freshlane]\r\n";
     for (const TCase& Case : std::vector<TCase>{
              {{"--status"}, Version5, 0, "ftp\n", "", ""},
-             {{"--status"},
-              "[System]\r\nCD_Version=5\r\n[Freshlane]\r\nProtocol=FTP\r\n",
-              0,
-              "http\n",
-              "",
-              ""},
-             {{"--set=http"},
-              Version5,
-              0,
-              "changed: ftp -> http\n",
-              "",
-              "[System]\r\nCD_Version=5\r\n[Freshlane]\r\nProtocol=http\r\n"
-              "InitDir=korvane/oBRX\r\n"},
+             {{"--status"}, Section + "Protocol=FTP\r\n", 0, "http\n", "", ""},
+             {{"--set=http"}, Version5, 0, "changed: ftp -> http\n", "", WithHttp},
+             {{"--set", "http"}, Version5, 0, "changed: ftp -> http\n", "", WithHttp},
+             {{"--set=http", "--set", "http"}, Version5, 0, "changed: ftp -> http\n", "", WithHttp},
              {{"--set=http"}, WithHttp, 0, "unchanged: http\n", "", ""},
-             {{"--set=ftp"},
-              WithHttp,
-              0,
-              "changed: http -> ftp\n",
-              "",
-              "[System]\r\nCD_Version=5\r\n[Freshlane]\r\n"},
+             {{"--set=ftp"}, WithHttp, 0, "changed: http -> ftp\n", "", Section},
              {{"--set=ftp"}, Version5, 0, "unchanged: ftp\n", "", ""},
+             // Both keys are settled, and the stored value is shown as it is.
+             {{"--set=http"},
+              Section + "Protocol=http\r\n",
+              0,
+              "changed: http -> http\n",
+              "",
+              Section + "Protocol=http\r\nInitDir=korvane/oBRX\r\n"},
+             {{"--set=ftp"},
+              Section + "Protocol=ftp\r\nInitDir=x\r\nServer=s\r\n",
+              0,
+              "changed: ftp -> ftp\n",
+              "",
+              Section + "Server=s\r\n"},
+             {{"--set=http"},
+              Section + "Protocol=HTTP\r\nInitDir=korvane/oBRX\r\n",
+              0,
+              "changed: HTTP -> http\n",
+              "",
+              WithHttp},
              {{"--set=http", "--check"}, Version5, 0, "would change: ftp -> http\n", "", ""},
              {{"--check", "--set=ftp"}, Version5, 0, "unchanged: ftp\n", "", ""},
              {{"--set=http", "--quiet"}, Version5, 0, "", "", WithHttp},
@@ -152,20 +192,45 @@ TEST_F(CommandLine, OutcomesAndExitCodes) {
               Old,
               4,
               "",
-              "You should have Halvora Version 5 or above to use this utility\n",
+              "flprotocol: You should have Halvora Version 5 or above to use this utility\n",
               ""},
-             {{"--set=http"}, "", 4, "", "You should have Halvora Version 5", ""},
+             {{"--set=http"}, "", 4, "", "flprotocol: You should have Halvora Version 5", ""},
              {{"--set=HTTP"}, Version5, 2, "", "flprotocol: --set takes http or ftp", ""},
-             {{"--set"}, Version5, 2, "", "flprotocol: unknown option \"--set\"", ""},
-             {{"--stauts"}, Version5, 2, "", "flprotocol: unknown option \"--stauts\"", ""},
+             {{"--set"}, Version5, 2, "", "flprotocol: --set needs a value.\nTry 'flprotocol", ""},
+             {{"--set=http", "--set=ftp"}, Version5, 2, "", "flprotocol: --set is given twice", ""},
+             {{"--status", "--prefix=/a", "--prefix", "/b"},
+              Version5,
+              2,
+              "",
+              "flprotocol: --prefix is given twice",
+              ""},
+             {{"--stauts"},
+              Version5,
+              2,
+              "",
+              "flprotocol: unknown option \"--stauts\"." + std::string(TryHelp),
+              ""},
+             {{"--status=x"}, Version5, 2, "", "flprotocol: unknown option \"--status=x\".", ""},
              {{"--status", "--set=ftp"}, Version5, 2, "", "flprotocol: only one of", ""},
              {{"--status", "--quiet"}, Version5, 2, "", "flprotocol: --check and --quiet", ""},
-             {{"--json"}, Version5, 2, "", "flprotocol: no command given.\nUsage:", ""},
+             {{"--status", "--x\x1b]0;t\a\n"},
+              Version5,
+              2,
+              "",
+              "flprotocol: unknown option \"'--x'$'\\033'']0;t'$'\\a\\n'\"." + std::string(TryHelp),
+              ""},
              {{"--status", "--prefix=relative/p"},
               Version5,
               2,
               "",
-              "The Wine prefix \"relative/p\" given in --prefix is not an absolute path.\n",
+              "flprotocol: The Wine prefix \"relative/p\" given in --prefix is not an absolute "
+              "path.\n",
+              ""},
+             {{"--status", "--prefix", "rel\x1b[2J"},
+              Version5,
+              2,
+              "",
+              "flprotocol: The Wine prefix \"'rel'$'\\033''[2J'\" given",
               ""},
              {{"--help"}, Version5, 0, Usage, "", ""},
              {{"--version"}, Version5, 0, "flprotocol 1.0.0.0\n", "", ""},
@@ -189,6 +254,166 @@ TEST_F(CommandLine, OutcomesAndExitCodes) {
     }
 }
 
+// Each failure is named truly, on standard error and, with --json, in one
+// JSON object on standard output; the file is never changed.
+TEST_F(CommandLine, FailuresNamedTruly) {
+    const std::string Host = Home.File("p/drive_c/Host");
+    struct TCase {
+        std::string Name;
+        std::function<void(const std::string& Prefix)> Break;
+        bool AsOwner; // run as the prefix's unprivileged owner
+        std::vector<std::string> Args;
+        int Code;
+        std::string Kind;
+        std::string Err;  // a pattern that standard error matches
+        std::string Path; // the path concerned, below the prefix; "-" for none
+    };
+    auto Registered = [](const std::string& ServerPath) {
+        return [=](const std::string& Prefix) {
+            WriteBytes(Prefix + "/system.reg",
+                       RegistryText("[Software\\\\Wow6432Node\\\\Korvane\\\\OBRX4]\n"
+                                    "\"ServerPath\"=\"" +
+                                        ServerPath + "\"\n",
+                                    "win64"));
+        };
+    };
+    const std::string Config = "/dosdevices/c:/Host/Parmolet.ini";
+    const std::string CannotRead = "flprotocol: The host's configuration file C:\\\\Host\\\\"
+                                   "Parmolet\\.ini \\(.*/Parmolet\\.ini\\) cannot be read: ";
+    for (
+        const TCase& Case : std::vector<TCase>{
+            {"missing ini",
+             [](const std::string& P) {
+                 std::filesystem::remove(P + "/drive_c/Host/Parmolet.ini");
+             },
+             false,
+             {"--set=http"},
+             7,
+             "no-config-file",
+             CannotRead + "No such file or directory\\.\n",
+             Config},
+            {"unreadable ini",
+             [](const std::string& P) { chmod((P + "/drive_c/Host/Parmolet.ini").c_str(), 0); },
+             true,
+             {"--status"},
+             7,
+             "no-config-file",
+             CannotRead + "Permission denied\\.\n",
+             Config},
+            {"unreadable host folder",
+             [](const std::string& P) { chmod((P + "/drive_c/Host").c_str(), 0); },
+             true,
+             {"--status"},
+             7,
+             "no-config-file",
+             CannotRead + "Permission denied\\.\n",
+             Config},
+            {"unmapped drive",
+             Registered("Q:\\\\Host"),
+             false,
+             {"--status"},
+             7,
+             "no-config-file",
+             "flprotocol: The host's configuration file Q:\\\\Host.* cannot be "
+             "read: No such file or directory\\.\n",
+             "/dosdevices/q:/Host/Parmolet.ini"},
+            {"no dosdevices",
+             [](const std::string& P) { std::filesystem::remove_all(P + "/dosdevices"); },
+             false,
+             {"--status"},
+             7,
+             "no-config-file",
+             CannotRead + "No such file or directory\\.\n",
+             Config},
+            {"no system.reg",
+             [](const std::string& P) { std::filesystem::remove(P + "/system.reg"); },
+             false,
+             {"--status"},
+             8,
+             "not-prefix",
+             "flprotocol: .*/p is not a Wine prefix: it holds no system\\.reg\\.\n",
+             ""},
+            {"unreadable system.reg",
+             [](const std::string& P) { chmod((P + "/system.reg").c_str(), 0); },
+             true,
+             {"--status"},
+             5,
+             "read-error",
+             "flprotocol: The registry .*/p/system\\.reg cannot be read: Permission denied\\.\n",
+             "/system.reg"},
+            {"no host key",
+             [](const std::string& P) {
+                 WriteBytes(P + "/system.reg", RegistryText("[Software\\\\Other]\n"));
+             },
+             false,
+             {"--status"},
+             3,
+             "not-installed",
+             "flprotocol: Halvora not installed: the registry of .*/p holds no .*\n",
+             "/system.reg"},
+            {"refused write",
+             [](const std::string& P) {
+                 chmod((P + "/drive_c/Host/Parmolet.ini").c_str(), 0444);
+                 chmod((P + "/drive_c/Host").c_str(), 0555);
+             },
+             true,
+             {"--set=http"},
+             1,
+             "failed",
+             "flprotocol: Unable to write to C:\\\\Host\\\\Parmolet\\.ini \\(.*/Parmolet\\.ini\\): "
+             "Permission denied\\.\n",
+             Config},
+            {"refused write foreseen",
+             [](const std::string& P) {
+                 chmod((P + "/drive_c/Host/Parmolet.ini").c_str(), 0444);
+                 chmod((P + "/drive_c/Host").c_str(), 0555);
+             },
+             true,
+             {"--set=http", "--check"},
+             1,
+             "failed",
+             "flprotocol: Unable to write to C:\\\\Host\\\\Parmolet\\.ini \\(.*/Parmolet\\.ini\\): "
+             "Permission denied\\.\n",
+             Config},
+        }) {
+        for (bool Json : {false, true}) {
+            std::filesystem::remove_all(Home.File("p"));
+            std::string Prefix = MakeHost("p", Version5);
+            Case.Break(Prefix);
+            std::vector<std::string> Args = Case.Args;
+            if (Json)
+                Args.push_back("--json");
+            TRun Result =
+                Case.AsOwner ? RunAsOwner(Args, Prefix) : RunUtility(Args, WithPrefix(Prefix));
+            ASSERT_NE(Result.Code, 126) << "no unprivileged user to run as";
+            EXPECT_EQ(Result.Code, Case.Code) << Case.Name << Result.Err;
+            EXPECT_TRUE(std::regex_match(Result.Err, std::regex(Case.Err)))
+                << Case.Name << ": " << Result.Err;
+            std::filesystem::permissions(Host, std::filesystem::perms::owner_all);
+            if (Case.Name != "missing ini") {
+                EXPECT_EQ(Ini(Prefix), Version5) << Case.Name;
+            }
+            if (!Json) {
+                if (Case.Name == "refused write foreseen")
+                    EXPECT_TRUE(Result.Out.starts_with("would fail: Unable to write to"));
+                else
+                    EXPECT_EQ(Result.Out, "") << Case.Name;
+                continue;
+            }
+            TJson Out = Parsed(Result.Out);
+            ASSERT_TRUE(Out.is_object()) << Case.Name << ": " << Result.Out;
+            const TJson& Error = Out["error"];
+            EXPECT_EQ(Error["code"], Case.Code) << Case.Name;
+            EXPECT_EQ(Error["kind"], Case.Kind) << Case.Name;
+            EXPECT_EQ("flprotocol: " + Error["message"].get<std::string>() + "\n", Result.Err);
+            if (Case.Path.empty())
+                EXPECT_EQ(PathOf(Error["path"]), Prefix) << Case.Name;
+            else
+                EXPECT_EQ(PathOf(Error["path"]), Prefix + Case.Path) << Case.Name;
+        }
+    }
+}
+
 TEST_F(CommandLine, RegistryErrorsAndMissingHost) {
     struct TCase {
         std::string SystemReg;
@@ -196,41 +421,19 @@ TEST_F(CommandLine, RegistryErrorsAndMissingHost) {
         std::string Err;
     };
     for (const TCase& Case : std::vector<TCase>{
-             {RegistryText("[Software\\\\Other]\n"), 3, "Halvora not installed\n"},
-             {"", 3, "Halvora not installed\n"},
+             {RegistryText("[Software\\\\Other]\n"), 3, "flprotocol: Halvora not installed"},
+             {"", 3, "flprotocol: Halvora not installed"},
              {RegistryText("[Software\\\\Korvane\\\\OBRX4]\n\"ServerPath\"=dword:00000005\n"), 1,
-              "Exception ERegistryException in module flprotocol.\n"
+              "flprotocol: Exception ERegistryException in module flprotocol.\n"
               "Invalid data type for 'ServerPath'\n"},
          }) {
         std::filesystem::remove_all(Home.File("p"));
         std::string Prefix = MakeHost("p", Version5, Case.SystemReg);
         TRun Result = RunUtility({"--set=http"}, WithPrefix(Prefix));
         EXPECT_EQ(Result.Code, Case.Code) << Case.SystemReg;
-        EXPECT_EQ(Result.Err, Case.Err) << Case.SystemReg;
+        EXPECT_TRUE(Result.Err.starts_with(Case.Err)) << Result.Err;
         EXPECT_EQ(Ini(Prefix), Version5);
     }
-}
-
-TEST_F(CommandLine, RefusedWriteExitsWithOne) {
-    std::string Prefix = MakeHost("p", Version5);
-    std::string Folder = Prefix + "/drive_c/Host";
-    for (const std::string& Path : {Home.GetPath().string(), Prefix, Prefix + "/drive_c"})
-        chmod(Path.c_str(), 0755);
-    chmod(Folder.c_str(), 0555);
-    chmod((Folder + "/Parmolet.ini").c_str(), 0444);
-    chmod((Prefix + "/system.reg").c_str(), 0444);
-    // The build folder may sit where the unprivileged user cannot reach it.
-    std::string Copy = Home.File("flprotocol");
-    std::filesystem::copy_file(FLP_BINARY, Copy);
-    TRun Result = RunUtility({"--set=http"}, WithPrefix(Prefix), true, Copy);
-    if (Result.Code == 126)
-        GTEST_SKIP() << "cannot become an unprivileged user here to be refused the write";
-    if (Result.Code == 127 || Result.Err.find("Permission denied") != std::string::npos)
-        GTEST_SKIP() << "the utility is not reachable by an unprivileged user here";
-    EXPECT_EQ(Result.Code, 1) << Result.Err;
-    EXPECT_EQ(Result.Err, "Unable to write to C:\\Host\\Parmolet.ini.\n");
-    EXPECT_EQ(Result.Out, "");
-    EXPECT_EQ(Ini(Prefix), Version5);
 }
 
 TEST_F(CommandLine, JsonOutputParses) {
@@ -240,28 +443,59 @@ TEST_F(CommandLine, JsonOutputParses) {
         const char* Before;
         const char* After;
         bool Changed;
+        TJson Stored;
     };
-    for (const TCase& Case : std::vector<TCase>{{{"--set=http", "--json"}, "ftp", "http", true},
-                                                {{"--set=http", "--json"}, "http", "http", false},
-                                                {{"--status", "--json"}, "http", "http", false}}) {
+    const TJson Http = {{"Protocol", "http"}, {"InitDir", "korvane/oBRX"}};
+    const TJson None = {{"Protocol", nullptr}, {"InitDir", nullptr}};
+    for (const TCase& Case :
+         std::vector<TCase>{{{"--set=http", "--json"}, "ftp", "http", true, None},
+                            {{"--set=http", "--json"}, "http", "http", false, Http},
+                            {{"--status", "--json"}, "http", "http", false, Http}}) {
         TRun Result = RunUtility(Case.Args, WithPrefix(Prefix + "/"));
         ASSERT_EQ(Result.Code, 0) << Result.Err;
-        QJsonParseError Error;
-        QJsonDocument Doc = QJsonDocument::fromJson(QByteArray::fromStdString(Result.Out), &Error);
-        ASSERT_EQ(Error.error, QJsonParseError::NoError) << Result.Out;
-        QJsonObject Object = Doc.object();
-        EXPECT_EQ(Object["prefix"].toString().toStdString(), Prefix);
-        EXPECT_EQ(Object["config"].toObject()["windows"].toString().toStdString(),
-                  "C:\\Host\\Parmolet.ini");
-        EXPECT_EQ(Object["config"].toObject()["linux"].toString().toStdString(),
-                  Prefix + "/dosdevices/c:/Host/Parmolet.ini");
-        EXPECT_EQ(Object["version"].toString().toStdString(), "5");
-        EXPECT_EQ(Object["before"].toString().toStdString(), Case.Before);
-        EXPECT_EQ(Object["after"].toString().toStdString(), Case.After);
-        EXPECT_EQ(Object["changed"].toBool(), Case.Changed);
-        EXPECT_FALSE(Object["wineserver_running"].toBool());
-        EXPECT_TRUE(Object["wineserver_running"].isBool());
+        TJson Object = Parsed(Result.Out);
+        ASSERT_TRUE(Object.is_object()) << Result.Out;
+        EXPECT_EQ(Object["prefix"], Prefix);
+        EXPECT_EQ(Object["config"]["windows"], "C:\\Host\\Parmolet.ini");
+        EXPECT_EQ(Object["config"]["linux"], Prefix + "/dosdevices/c:/Host/Parmolet.ini");
+        EXPECT_EQ(Object["version"], "5");
+        EXPECT_EQ(Object["before"], Case.Before);
+        EXPECT_EQ(Object["after"], Case.After);
+        EXPECT_EQ(Object["stored"], Case.Stored);
+        EXPECT_EQ(Object["changed"], Case.Changed);
+        EXPECT_EQ(Object["wineserver_running"], false);
     }
+}
+
+// Names that are not valid UTF-8, or that hold control characters, give valid
+// JSON whose paths a script can pass back to --prefix, and quoted plain lines.
+TEST_F(CommandLine, HostileNamesStayInTheirPlace) {
+    TEnv NoPrefix = {{"HOME", Home.GetPath().string()}};
+    std::string Latin = MakeHost("Games/caf\xe9\xff", Version5);
+    std::string Forged = MakeHost(".local/share/bottles/bottles/x\x1b[31m\nforged", Version5);
+    TRun List = RunUtility({"--list-prefixes"}, NoPrefix);
+    EXPECT_EQ(List.Code, 0) << List.Err;
+    EXPECT_EQ(List.Out, "'" + Home.File(".local/share/bottles/bottles/") +
+                            "x'$'\\033''[31m'$'\\n''forged'\n'" + Home.File("Games/") +
+                            "caf'$'\\351\\377'\n")
+        << List.Out;
+    TRun Json = RunUtility({"--list-prefixes", "--json"}, NoPrefix);
+    TJson Array = Parsed(Json.Out);
+    ASSERT_TRUE(Array.is_array()) << Json.Out;
+    ASSERT_EQ(Array.size(), 2u);
+    std::vector<std::string> Paths;
+    for (const TJson& Entry : Array)
+        Paths.push_back(PathOf(Entry["path"]));
+    EXPECT_EQ(Paths, (std::vector<std::string>{Forged, Latin}));
+    for (const std::string& Path : Paths) {
+        TRun Status = RunUtility({"--status", "--json", "--prefix", Path}, NoPrefix);
+        EXPECT_EQ(Status.Code, 0) << Status.Err;
+        EXPECT_EQ(PathOf(Parsed(Status.Out)["prefix"]), Path);
+    }
+    TRun Several = RunUtility({"--status"}, NoPrefix);
+    EXPECT_EQ(Several.Code, 2);
+    EXPECT_EQ(Several.Err.find('\x1b'), std::string::npos) << Several.Err;
+    EXPECT_EQ(std::count(Several.Err.begin(), Several.Err.end(), '\n'), 3) << Several.Err;
 }
 
 TEST_F(CommandLine, PrefixThroughALinkOrLauncherAndTheListing) {
@@ -283,14 +517,23 @@ TEST_F(CommandLine, PrefixThroughALinkOrLauncherAndTheListing) {
     EXPECT_EQ(List.Code, 0);
     EXPECT_EQ(List.Out, Real + "\n" + Second + "\n");
     TRun Json = RunUtility({"--list-prefixes", "--json"}, NoPrefix);
-    QJsonArray Array = QJsonDocument::fromJson(QByteArray::fromStdString(Json.Out)).array();
-    ASSERT_EQ(Array.size(), 2);
-    EXPECT_EQ(Array[0].toObject()["launcher"].toString(), "Lutris");
-    EXPECT_EQ(Array[1].toObject()["name"].toString(), "Halvora");
+    TJson Array = Parsed(Json.Out);
+    ASSERT_EQ(Array.size(), 2u) << Json.Out;
+    EXPECT_EQ(Array[0]["launcher"], "Lutris");
+    EXPECT_EQ(Array[1]["name"], "Halvora");
 
-    TRun None = RunUtility({"--list-prefixes"}, {{"HOME", Home.File("nobody")}});
+    // ~/.wine is used, and standard error names the others that hold the host.
+    std::string Default = MakeHost(".wine", Version5);
+    TRun Used = RunUtility({"--status"}, NoPrefix);
+    EXPECT_EQ(Used.Code, 0);
+    EXPECT_TRUE(Used.Err.starts_with("flprotocol: using " + Default + ";")) << Used.Err;
+    EXPECT_NE(Used.Err.find("\n  " + Second + " (CrossOver, Halvora)"), std::string::npos);
+    EXPECT_NE(Used.Err.find("\n  " + Real + " (Lutris, halvora)"), std::string::npos);
+
+    TRun None = RunUtility({"--list-prefixes", "--json"}, {{"HOME", Home.File("nobody")}});
     EXPECT_EQ(None.Code, 3);
-    EXPECT_TRUE(None.Err.starts_with("Halvora not installed\nLooked for")) << None.Err;
+    EXPECT_TRUE(None.Err.starts_with("flprotocol: Halvora not installed\nLooked for")) << None.Err;
+    EXPECT_EQ(Parsed(None.Out)["error"]["kind"], "not-installed") << None.Out;
 }
 
 // A WINEPREFIX that Wine refuses must not fall back to ~/.wine.
@@ -300,9 +543,35 @@ TEST_F(CommandLine, RefusedWinePrefixTouchesNoPrefix) {
         TRun Result =
             RunUtility({"--set=http"}, {{"HOME", Home.GetPath().string()}, {"WINEPREFIX", Value}});
         EXPECT_EQ(Result.Code, 2) << Value;
-        EXPECT_EQ(Result.Err, "The Wine prefix \"" + std::string(Value) +
+        EXPECT_EQ(Result.Err, "flprotocol: The Wine prefix \"" + std::string(Value) +
                                   "\" given in WINEPREFIX is not an absolute path.\n");
         EXPECT_EQ(Ini(Default), Version5);
+    }
+}
+
+// The exit codes, the options and the JSON kinds that --help gives are those
+// of the manual page and README.
+TEST_F(CommandLine, HelpManualAndReadmeAgree) {
+    std::string Help = RunUtility({"--help"}, {}).Out;
+    std::string Manual = ReadBytes(FLP_SOURCE_DIR "/packaging/flprotocol.1");
+    std::string Readme = ReadBytes(FLP_SOURCE_DIR "/README.md");
+    // The manual page as its reader sees the words: no escapes, one line.
+    Manual = std::regex_replace(Manual, std::regex("\\\\-"), "-");
+    Manual = std::regex_replace(Manual, std::regex("\\\\\\(dq"), "\"");
+    Manual = std::regex_replace(Manual, std::regex("\n\\.[A-Z]+ ?"), "\n");
+    Manual = std::regex_replace(Manual, std::regex("\n"), " ");
+    for (const TExitCodeRow& Row : ExitCodeTable()) {
+        std::string Code = std::to_string(Row.Code);
+        EXPECT_NE(Help.find("  " + Code + "  " + Row.Meaning + "\n"), std::string::npos) << Code;
+        EXPECT_NE(Manual.find(" " + Code + " " + Row.Meaning + " "), std::string::npos) << Code;
+        EXPECT_NE(Readme.find("| " + Code + " | `" + Row.Kind + "` | " + Row.Meaning + " |"),
+                  std::string::npos)
+            << Code;
+    }
+    std::smatch Match;
+    for (std::string Rest = Help; std::regex_search(Rest, Match, std::regex("--[a-z-]+"));
+         Rest = Match.suffix()) {
+        EXPECT_NE(Manual.find(Match.str()), std::string::npos) << Match.str();
     }
 }
 

@@ -56,7 +56,8 @@ Contents=$(dpkg-deb -c "$Deb")
 for File in usr/bin/flprotocol usr/lib/flprotocol/flprotocol-window "usr/share/applications/$Id.desktop" \
     "usr/share/icons/hicolor/scalable/apps/$Id.svg" "usr/share/metainfo/$Id.metainfo.xml" \
     usr/share/man/man1/flprotocol.1.gz usr/share/doc/flprotocol/copyright \
-    usr/share/doc/flprotocol/changelog.gz; do
+    usr/share/doc/flprotocol/changelog.gz usr/share/bash-completion/completions/flprotocol \
+    usr/share/ansible/plugins/modules/flprotocol.py; do
     grep -q " \./$File\$" <<<"$Contents" || fail "package lacks $File"
 done
 

@@ -1,5 +1,6 @@
 #include "ui/Unit1.h"
 
+#include "host/HostOperation.h"
 #include "host/HostProduct.h"
 #include "platform/desktop/Dialogs.h"
 #include "ui/Unit1Design.h"
@@ -49,9 +50,7 @@ void TFormChangeProtocol::Button1Click(TObject*) {
 }
 
 void TFormChangeProtocol::ChangeProtocol(const std::string& Target) {
-    std::string Stored;
-    ReadProtocol(Stored);
-    if (Stored == Target)
-        return;
-    StoreProtocol(Target);
+    // The fresh read sets the display again, as ReadProtocol does.
+    SwitchProtocol(HostConfigFileName(), Target, TSettle::ProtocolKey, false,
+                   [this](const std::string& Stored) { ShowProtocol(Stored); });
 }

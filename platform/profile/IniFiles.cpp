@@ -2,6 +2,8 @@
 
 #include "platform/profile/ProfileApi.h"
 
+#include <vector>
+
 TIniFile::TIniFile(std::string AFileName) : FileName(std::move(AFileName)) {}
 
 TIniFile::~TIniFile() {
@@ -25,5 +27,25 @@ void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
 
 void TIniFile::DeleteKey(const std::string& Section, const std::string& Ident) {
     if (!WritePrivateProfileStringA(Section.c_str(), Ident.c_str(), nullptr, FileName.c_str()))
+        throw EIniFileException("Unable to write to " + FileName);
+}
+
+std::optional<std::string> TIniFile::ReadValue(const std::string& Section,
+                                               const std::string& Ident) const {
+    // No stored value holds a line break, so this default tells an absent key.
+    const std::string Absent = "\n";
+    std::string Value = ReadString(Section, Ident, Absent);
+    if (Value == Absent)
+        return std::nullopt;
+    return Value;
+}
+
+void TIniFile::WriteKeys(
+    const std::string& Section,
+    const std::vector<std::pair<std::string, std::optional<std::string>>>& Keys) {
+    std::vector<TProfileKey> Changes;
+    for (const auto& [Ident, Value] : Keys)
+        Changes.push_back({Ident.c_str(), Value ? Value->c_str() : nullptr});
+    if (!WritePrivateProfileKeys(Section.c_str(), Changes, FileName.c_str()))
         throw EIniFileException("Unable to write to " + FileName);
 }

@@ -3,7 +3,10 @@
 
 #include "platform/system/SysUtils.h"
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Raised when the profile service refuses a change; the message is
 // "Unable to write to <file name as given>".
@@ -26,12 +29,22 @@ public:
     // section or the key is absent. Never raises.
     std::string ReadString(const std::string& Section, const std::string& Ident,
                            const std::string& Default) const;
+    // The stored value as ReadString gives it, or nothing when the file, the
+    // section or the key is absent. Never raises.
+    std::optional<std::string> ReadValue(const std::string& Section,
+                                         const std::string& Ident) const;
     // Raises EIniFileException when the value could not be written.
     void WriteString(const std::string& Section, const std::string& Ident,
                      const std::string& Value);
     // Removes the key. Deleting an absent key writes nothing and succeeds; raises
     // EIniFileException when the file holds the key and could not be written.
     void DeleteKey(const std::string& Section, const std::string& Ident);
+
+    // Sets each key to its value, or deletes it when the value is nothing, in
+    // order, in one replacement of the file: either every change is made or
+    // none. Raises EIniFileException when the file could not be written.
+    void WriteKeys(const std::string& Section,
+                   const std::vector<std::pair<std::string, std::optional<std::string>>>& Keys);
 
 private:
     std::string FileName;

@@ -7,6 +7,8 @@
 
 #include "platform/system/WinTypes.h"
 
+#include <span>
+
 // Copies the value of [AppName] KeyName into ReturnedString, or Default
 // (trailing spaces dropped; "" when null) when the file, its folder, the
 // section or the key is absent, or when a name takes 32767 UTF-16 units or
@@ -32,3 +34,17 @@ DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default, L
 // FileName cannot be resolved, or when a name or the value holds a line break,
 // which would change other keys.
 BOOL WritePrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR String, LPCSTR FileName);
+
+// One key of a WritePrivateProfileKeys call: String is the value, or null to
+// delete the key.
+struct TProfileKey {
+    LPCSTR KeyName;
+    LPCSTR String;
+};
+
+// Makes every change of Keys to [AppName], in order, each on the content the
+// ones before it left, as WritePrivateProfileStringA makes one, and replaces
+// the file once with all of them: the file holds either all the changes or
+// none. An edit that leaves the file as it is writes nothing. Returns FALSE as
+// WritePrivateProfileStringA does, a null KeyName being refused too.
+BOOL WritePrivateProfileKeys(LPCSTR AppName, std::span<const TProfileKey> Keys, LPCSTR FileName);

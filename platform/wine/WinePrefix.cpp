@@ -1,6 +1,7 @@
 #include "platform/wine/WinePrefix.h"
 
 #include "platform/text/CodePage.h"
+#include "platform/text/Quoting.h"
 #include "platform/text/TextRules.h"
 
 #include <algorithm>
@@ -101,7 +102,8 @@ std::string HomeFolder() {
 }
 
 std::string NotAbsolutePrefixMessage(const std::string& Source, const std::string& Value) {
-    return "The Wine prefix \"" + Value + "\" given in " + Source + " is not an absolute path.";
+    return "The Wine prefix \"" + QuotedName(Value) + "\" given in " + Source +
+           " is not an absolute path.";
 }
 
 TPrefixSetting PrefixFromEnvironment() {

@@ -1,0 +1,199 @@
+#include "host/HostOperation.h"
+
+#include "host/HostProduct.h"
+#include "platform/profile/IniFiles.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/Quoting.h"
+#include "platform/wine/WinePrefix.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char FreshlaneSection[] = "Freshlane";
+const char HttpInitDir[] = "korvane/oBRX";
+
+// Opens Path for reading without letting a device or FIFO act on the open;
+// 0 when it opened as a regular file, else the errno (EISDIR, ENODEV for
+// anything else that is not a regular file).
+int OpenError(const std::string& Path) {
+    int Fd = open(Path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (Fd < 0)
+        return errno;
+    struct stat Status;
+    int Error = fstat(Fd, &Status) != 0    ? errno
+                : S_ISDIR(Status.st_mode)  ? EISDIR
+                : !S_ISREG(Status.st_mode) ? ENODEV
+                                           : 0;
+    close(Fd);
+    return Error;
+}
+
+std::string Reason(int Error) {
+    return Error == ENODEV ? "not a regular file" : std::strerror(Error);
+}
+
+THostGate Stopped(THostFault Fault, std::string Reason, std::string Path) {
+    THostGate Gate;
+    Gate.Fault = Fault;
+    Gate.Reason = std::move(Reason);
+    Gate.Path = std::move(Path);
+    return Gate;
+}
+
+TStoredKeys Wanted(const std::string& Target) {
+    if (Target == "ftp")
+        return {};
+    return {"http", HttpInitDir};
+}
+
+} // namespace
+
+THostGate PassHostGate() {
+    const std::string Prefix = WinePrefixPath();
+    const std::string Shown = QuotedName(Prefix);
+    struct stat Status;
+    if (stat(Prefix.c_str(), &Status) != 0)
+        return Stopped(THostFault::NotPrefix,
+                       Shown + " is not a Wine prefix: " + std::strerror(errno) + ".", Prefix);
+    if (!S_ISDIR(Status.st_mode))
+        return Stopped(THostFault::NotPrefix, Shown + " is not a Wine prefix: not a folder.",
+                       Prefix);
+    const std::string Registry = Prefix + "/system.reg";
+    if (int Error = OpenError(Registry); Error == ENOENT)
+        return Stopped(THostFault::NotPrefix,
+                       Shown + " is not a Wine prefix: it holds no system.reg.", Prefix);
+    else if (Error != 0)
+        return Stopped(THostFault::RegistryUnreadable,
+                       "The registry " + QuotedName(Registry) +
+                           " cannot be read: " + Reason(Error) + ".",
+                       Registry);
+    if (!HostInstalled())
+        return Stopped(THostFault::NotInstalled,
+                       "Halvora not installed: the registry of " + Shown +
+                           " holds no HKEY_LOCAL_MACHINE\\Software\\Korvane\\OBRX4 with a "
+                           "ServerPath.",
+                       Registry);
+    THostGate Gate;
+    Gate.ConfigFile = HostConfigFileName();
+    Gate.ConfigPath = ResolveWindowsPath(Gate.ConfigFile);
+    const std::string Windows = QuotedName(AnsiToUtf8(Gate.ConfigFile));
+    if (!Gate.ConfigPath) {
+        Gate.Fault = THostFault::NoConfigFile;
+        Gate.Reason =
+            "The host's configuration file " + Windows + " cannot be named in " + Shown + ".";
+        return Gate;
+    }
+    if (int Error = OpenError(*Gate.ConfigPath); Error != 0) {
+        Gate.Fault = THostFault::NoConfigFile;
+        Gate.Path = *Gate.ConfigPath;
+        Gate.Reason = "The host's configuration file " + Windows + " (" +
+                      QuotedName(*Gate.ConfigPath) + ") cannot be read: " + Reason(Error) + ".";
+        return Gate;
+    }
+    Gate.Version = HostVersion(Gate.ConfigFile);
+    if (!VersionSupported(Gate.Version)) {
+        Gate.Fault = THostFault::TooOld;
+        Gate.Path = *Gate.ConfigPath;
+        Gate.Reason = GateBoxText(THostFault::TooOld);
+    }
+    return Gate;
+}
+
+std::string GateBoxText(THostFault Fault) {
+    switch (Fault) {
+    case THostFault::NotPrefix:
+    case THostFault::RegistryUnreadable:
+    case THostFault::NotInstalled:
+        return "Halvora not installed";
+    case THostFault::NoConfigFile:
+    case THostFault::TooOld:
+        return "You should have Halvora Version 5 or above to use this utility";
+    case THostFault::None:
+        break;
+    }
+    return {};
+}
+
+std::string WineServerWarning(const std::string& Prefix) {
+    // The command is one a shell takes as it stands.
+    std::string Shell = QuotedName(Prefix);
+    if (Shell == Prefix &&
+        Prefix.find_first_of(" \t\"'$`\\!*?[]{}()<>|&;#~=") != std::string::npos) {
+        Shell = "'";
+        for (char C : Prefix)
+            Shell += C == '\'' ? std::string("'\\''") : std::string(1, C);
+        Shell += "'";
+    }
+    return "warning: a Wine server is running for " + QuotedName(Prefix) +
+           "; the registry on disk may not show a change made since it started. End it with: "
+           "WINEPREFIX=" +
+           Shell + " wineserver -k";
+}
+
+std::optional<std::string> WriteRefusal(const std::string& LinuxPath) {
+    struct stat Status;
+    if (stat(LinuxPath.c_str(), &Status) == 0) {
+        if (!S_ISREG(Status.st_mode))
+            return Reason(S_ISDIR(Status.st_mode) ? EISDIR : ENODEV);
+        // A file without any write permission bit is read-only for root too.
+        if ((Status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+            return std::string(std::strerror(EACCES));
+        if (faccessat(AT_FDCWD, LinuxPath.c_str(), W_OK, AT_EACCESS) != 0)
+            return std::string(std::strerror(errno));
+        return std::nullopt;
+    }
+    if (errno != ENOENT)
+        return std::string(std::strerror(errno));
+    size_t Slash = LinuxPath.rfind('/');
+    std::string Folder = Slash == std::string::npos ? "." : LinuxPath.substr(0, Slash + 1);
+    if (faccessat(AT_FDCWD, Folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return std::string(std::strerror(errno));
+    return std::nullopt;
+}
+
+TStoredKeys ReadStoredKeys(const std::string& ConfigFile) {
+    TIniFile Ini(ConfigFile);
+    return {Ini.ReadValue(FreshlaneSection, "Protocol"),
+            Ini.ReadValue(FreshlaneSection, "InitDir")};
+}
+
+std::string StoredProtocolText(const TStoredKeys& Keys) {
+    return Keys.Protocol.value_or("ftp");
+}
+
+TSwitch SwitchProtocol(const std::string& ConfigFile, const std::string& Target, TSettle How,
+                       bool DryRun, const std::function<void(const std::string&)>& OnRead) {
+    TSwitch Result;
+    if (How == TSettle::BothKeys) {
+        Result.Before = ReadStoredKeys(ConfigFile);
+    } else {
+        // The window reads "Protocol" alone, as it always has.
+        TIniFile Ini(ConfigFile);
+        Result.Before.Protocol = Ini.ReadValue(FreshlaneSection, "Protocol");
+    }
+    if (OnRead)
+        OnRead(StoredProtocolText(Result.Before));
+    Result.After = Result.Before;
+    if (How == TSettle::ProtocolKey) {
+        if (StoredProtocolText(Result.Before) == Target)
+            return Result;
+        Result.After = Wanted(Target);
+        Result.Changed = true;
+        if (!DryRun)
+            StoreProtocol(ConfigFile, Target);
+        return Result;
+    }
+    Result.After = Wanted(Target);
+    Result.Changed = Result.After != Result.Before;
+    if (Result.Changed && !DryRun) {
+        TIniFile Ini(ConfigFile);
+        Ini.WriteKeys(FreshlaneSection,
+                      {{"Protocol", Result.After.Protocol}, {"InitDir", Result.After.InitDir}});
+    }
+    return Result;
+}
