@@ -306,8 +306,8 @@ int StatusOrSet(const TOptions& Options) {
 
     TSwitch Result;
     if (Options.Action == Set) {
-        // The checks the write makes come first, so that --check can tell a
-        // write that would be refused.
+        // A refused write gives the system's reason; --check makes the same
+        // checks the write would make, short of writing, to foresee it.
         try {
             Result =
                 SwitchProtocol(Gate.ConfigFile, Options.Target, TSettle::BothKeys, Options.Check);
@@ -322,7 +322,7 @@ int StatusOrSet(const TOptions& Options) {
         if (Options.Check && Result.Changed)
             if (std::optional<std::string> Reason = WriteRefusal(*Gate.ConfigPath)) {
                 std::string Message =
-                    WriteFailure("Unable to write to " + Gate.ConfigFile, Gate, *Reason);
+                    WriteFailure(UnableToWriteMessage(Gate.ConfigFile), Gate, *Reason);
                 if (!Options.Json && !Options.Quiet)
                     Out("would fail: " + Message + "\n");
                 return Fail(Options, {ExitFailed, Message, *Gate.ConfigPath});

@@ -4,6 +4,10 @@
 
 #include <vector>
 
+std::string UnableToWriteMessage(const std::string& FileName) {
+    return "Unable to write to " + FileName;
+}
+
 TIniFile::TIniFile(std::string AFileName) : FileName(std::move(AFileName)) {}
 
 TIniFile::~TIniFile() {
@@ -22,12 +26,12 @@ void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
                            const std::string& Value) {
     if (!WritePrivateProfileStringA(Section.c_str(), Ident.c_str(), Value.c_str(),
                                     FileName.c_str()))
-        throw EIniFileException("Unable to write to " + FileName);
+        throw EIniFileException(UnableToWriteMessage(FileName));
 }
 
 void TIniFile::DeleteKey(const std::string& Section, const std::string& Ident) {
     if (!WritePrivateProfileStringA(Section.c_str(), Ident.c_str(), nullptr, FileName.c_str()))
-        throw EIniFileException("Unable to write to " + FileName);
+        throw EIniFileException(UnableToWriteMessage(FileName));
 }
 
 std::optional<std::string> TIniFile::ReadValue(const std::string& Section,
@@ -47,5 +51,5 @@ void TIniFile::WriteKeys(
     for (const auto& [Ident, Value] : Keys)
         Changes.push_back({Ident.c_str(), Value ? Value->c_str() : nullptr});
     if (!WritePrivateProfileKeys(Section.c_str(), Changes, FileName.c_str()))
-        throw EIniFileException("Unable to write to " + FileName);
+        throw EIniFileException(UnableToWriteMessage(FileName));
 }

@@ -16,6 +16,9 @@ public:
     std::string GetClassName() const override { return "EIniFileException"; }
 };
 
+// "Unable to write to FileName", the message of EIniFileException.
+std::string UnableToWriteMessage(const std::string& FileName);
+
 class TIniFile {
 public:
     // Records the file name only; the file is neither opened nor tested.
