@@ -124,10 +124,14 @@ std::string WineServerWarning(const std::string& Prefix) {
     std::string Shell = QuotedName(Prefix);
     if (Shell == Prefix &&
         Prefix.find_first_of(" \t\"'$`\\!*?[]{}()<>|&;#~=") != std::string::npos) {
-        Shell = "'";
-        for (char C : Prefix)
-            Shell += C == '\'' ? std::string("'\\''") : std::string(1, C);
-        Shell += "'";
+        Shell.assign(1, '\'');
+        for (char C : Prefix) {
+            if (C == '\'')
+                Shell.append("'\\''");
+            else
+                Shell.push_back(C);
+        }
+        Shell.push_back('\'');
     }
     return "warning: a Wine server is running for " + QuotedName(Prefix) +
            "; the registry on disk may not show a change made since it started. End it with: "

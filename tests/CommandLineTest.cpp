@@ -4,6 +4,7 @@
 #include "tests/TestSupport.h"
 
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -534,6 +535,38 @@ TEST_F(CommandLine, PrefixThroughALinkOrLauncherAndTheListing) {
     EXPECT_EQ(None.Code, 3);
     EXPECT_TRUE(None.Err.starts_with("flprotocol: Halvora not installed\nLooked for")) << None.Err;
     EXPECT_EQ(Parsed(None.Out)["error"]["kind"], "not-installed") << None.Out;
+}
+
+// A running Wine server, faked by a held lock where the prefix's wineserver
+// file sends the search (a folder of /tmp of this test's own): the warning
+// says how to end it, with a command that a shell takes as it stands.
+TEST_F(CommandLine, RunningWineServerIsWarnedOf) {
+    std::string Prefix = MakeHost("my pfx", Version5);
+    char Root[] = "/tmp/flp-wine-XXXXXX";
+    ASSERT_NE(mkdtemp(Root), nullptr);
+    struct stat Status;
+    ASSERT_EQ(stat(Prefix.c_str(), &Status), 0);
+    char Server[64];
+    std::snprintf(Server, sizeof Server, "/server-%llx-%llx",
+                  static_cast<unsigned long long>(Status.st_dev),
+                  static_cast<unsigned long long>(Status.st_ino));
+    std::string Folder = Root + std::string(Server);
+    ASSERT_EQ(mkdir(Folder.c_str(), 0700), 0);
+    WriteBytes(Prefix + "/wineserver", std::string(Root).substr(5) + "\n");
+    int Lock = open((Folder + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    struct flock Held {};
+    Held.l_type = F_WRLCK;
+    Held.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(Lock, F_SETLK, &Held), 0);
+    TRun Result = RunUtility({"--status", "--json"}, WithPrefix(Prefix));
+    close(Lock);
+    std::filesystem::remove_all(Root);
+    EXPECT_EQ(Result.Code, 0);
+    EXPECT_EQ(Result.Err, "flprotocol: warning: a Wine server is running for " + Prefix +
+                              "; the registry on disk may not show a change made since it "
+                              "started. End it with: WINEPREFIX='" +
+                              Prefix + "' wineserver -k\n");
+    EXPECT_EQ(Parsed(Result.Out)["wineserver_running"], true) << Result.Out;
 }
 
 // A WINEPREFIX that Wine refuses must not fall back to ~/.wine.
