@@ -28,8 +28,7 @@ const std::array<TExitCodeRow, 9> ExitCodes = {{
     {ExitFailed, "failed",
      "the write was refused (\"Unable to write to ...\"), or an unexpected error"},
     {ExitUsage, "usage",
-     "usage error: unknown or repeated option, bad value, relative prefix, several prefixes "
-     "and no --prefix"},
+     "a bad option or value, a relative prefix, or several prefixes and no --prefix"},
     {ExitNotInstalled, "not-installed", "Halvora not installed"},
     {ExitTooOld, "too-old", "Halvora older than version 5"},
     {ExitReadError, "read-error", "a file could not be read: system.reg or the host's file"},
