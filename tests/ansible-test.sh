@@ -29,8 +29,10 @@ Failures=0
 First=$(play)
 grep -q 'changed=1' <<<"$First" || { echo "first run: $First"; Failures=$((Failures + 1)); }
 Second=$(play)
-grep -q 'changed=0' <<<"$Second" && grep -q 'ok=1' <<<"$Second" ||
-    { echo "second run: $Second"; Failures=$((Failures + 1)); }
+if ! grep -q 'changed=0' <<<"$Second" || ! grep -q 'ok=1' <<<"$Second"; then
+    echo "second run: $Second"
+    Failures=$((Failures + 1))
+fi
 printf '[System]\r\nCD_Version=5\r\n\r\n[Freshlane]\r\nServer=upgrade.halvora.example\r\nProtocol=http\r\nInitDir=korvane/oBRX\r\n' >"$Work/expected.ini"
 cmp -s "$Ini" "$Work/expected.ini" || { echo "file: $(od -c "$Ini" | head)"; Failures=$((Failures + 1)); }
 echo "ansible: first $First; second $Second"

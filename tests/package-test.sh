@@ -63,7 +63,7 @@ done
 # lintian as an unprivileged user, on the package in a folder it can read.
 # An error or a warning fails, and so do the hardening and desktop-entry notes.
 chmod 755 "$Stage" "$Stage/package"
-Lintian=(lintian --fail-on error,warning --display-info "$Deb")
+Lintian=(lintian --fail-on "error,warning" --display-info "$Deb")
 [ "$(id -u)" -eq 0 ] && Lintian=(runuser -u nobody -- "${Lintian[@]}")
 Report=$(cd "$Stage" && "${Lintian[@]}" 2>&1) || { echo "$Report"; fail "lintian"; }
 [ -n "$Report" ] && echo "$Report"
@@ -75,17 +75,18 @@ opens_window() {
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$Stage/display" \
         2>"$Stage/xvfb.log" &
     XvfbPid=$!
-    for _ in $(seq 100); do
-        [ -s "$Stage/display" ] && break
+    until [ -s "$Stage/display" ]; do
+        kill -0 "$XvfbPid" 2>/dev/null || fail "Xvfb did not start: $(cat "$Stage/xvfb.log")"
         sleep 0.1
     done
-    [ -s "$Stage/display" ] || fail "Xvfb did not start: $(cat "$Stage/xvfb.log")"
     mkdir -m 700 "$Stage/runtime"
     bash "$Source/scripts/make-demo-prefix" "$Stage/prefix" >/dev/null
     DISPLAY=":$(cat "$Stage/display")" XDG_RUNTIME_DIR="$Stage/runtime" \
         WINEPREFIX="$Stage/prefix" "$Binary" >"$Stage/run.log" 2>&1 &
     Pid=$!
-    for _ in $(seq 100); do
+    # As long as it runs; a hang is ended by the test's time limit, and the
+    # bound here only lets the failure be told first.
+    for _ in $(seq 1200); do
         DISPLAY=":$(cat "$Stage/display")" xdotool search --onlyvisible --name \
             '^Freshlane Protocol$' >/dev/null 2>&1 && Found=1 && break
         kill -0 "$Pid" 2>/dev/null || break
