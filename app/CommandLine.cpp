@@ -2,6 +2,7 @@
 
 #include "app/PrefixChoice.h"
 #include "host/HostProduct.h"
+#include "platform/system/ProjectInfo.h"
 #include "platform/system/SysUtils.h"
 #include "platform/text/CodePage.h"
 #include "platform/wine/WinePrefix.h"
@@ -204,12 +205,6 @@ int StatusOrSet(const TOptions& Options) {
     return ExitDone;
 }
 
-std::string WithFinalPeriod(const std::string& Message) {
-    if (!Message.empty() && static_cast<unsigned char>(Message.back()) > '.')
-        return Message + ".";
-    return Message;
-}
-
 } // namespace
 
 int RunCommandLine(int argc, char** argv) {
@@ -221,7 +216,7 @@ int RunCommandLine(int argc, char** argv) {
         return ExitDone;
     }
     if (Options.Action == Version) {
-        Out("flprotocol " FLP_VERSION "\n");
+        Out(std::string(ProgramName) + " " + ProgramVersion + "\n");
         return ExitDone;
     }
     try {
@@ -233,12 +228,13 @@ int RunCommandLine(int argc, char** argv) {
         if (E.GetClassName() == "EIniFileException")
             Err(Message + "\n");
         else
-            Err("Exception " + E.GetClassName() + " in module flprotocol.\n" + Message + "\n");
+            Err(UnexpectedErrorHeading(E.GetClassName()) + "\n" + Message + "\n");
     } catch (const std::exception& E) {
-        Err("Exception " + ExceptionClassName(E) + " in module flprotocol.\n" +
-            WithFinalPeriod(E.what()) + "\n");
+        Err(UnexpectedErrorHeading(ExceptionClassName(E)) + "\n" + WithFinalPeriod(E.what()) +
+            "\n");
     } catch (...) {
-        Err("Exception (unknown type) in module flprotocol.\nUnknown exception.\n");
+        Err(UnexpectedErrorHeading("(unknown type)") + "\n" + WithFinalPeriod("Unknown exception") +
+            "\n");
     }
     return ExitFailed;
 }

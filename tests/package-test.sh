@@ -2,12 +2,17 @@
 # Installs into a staging folder and builds the Debian package, checks what
 # each holds and that lintian, desktop-file-validate and appstreamcli accept
 # them, then installs the package, runs the installed binary and removes it.
-#   package-test.sh BUILD_DIR SOURCE_DIR FONT_PACKAGE
-# Installing needs root; without it (and outside CI) that part is skipped.
+#   package-test.sh BUILD_DIR SOURCE_DIR FONT_PACKAGE NAME VERSION APP_ID TITLE
+# (the last four as the top CMakeLists.txt sets them). Installing needs root;
+# without it (and outside CI) that part is skipped.
 set -euo pipefail
 Build=$1
 Source=$2
 FontPackage=$3
+Name=$4
+PackageVersion=$5
+Id=$6
+Title=$7
 Stage=$(mktemp -d)
 Installed=
 XvfbPid=
@@ -22,15 +27,12 @@ fail() {
     exit 1
 }
 
-Id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$Source/packaging/"*.metainfo.xml)
-[ -n "$Id" ] || fail "no AppStream id"
-
 cmake --install "$Build" --prefix "$Stage/usr" >/dev/null
 Desktop=$Stage/usr/share/applications/$Id.desktop
 test -x "$Stage/usr/bin/flprotocol" || fail "no binary"
 test -f "$Desktop" || fail "no desktop entry named after $Id"
 test -f "$Stage/usr/share/icons/hicolor/scalable/apps/$Id.svg" || fail "no icon named after $Id"
-for Line in "Name=FL Protocol" "Exec=flprotocol" "Icon=$Id" "Categories=Utility;"; do
+for Line in "Name=$Title" "Exec=$Name" "Icon=$Id" "Categories=Utility;"; do
     grep -qx "$Line" "$Desktop" || fail "desktop entry lacks $Line"
 done
 grep -q "^Comment=." "$Desktop" || fail "desktop entry has no comment"
@@ -38,15 +40,20 @@ grep -q "^Keywords=." "$Desktop" || fail "desktop entry has no keywords"
 desktop-file-validate "$Desktop" || fail "desktop-file-validate"
 grep -q "<launchable type=\"desktop-id\">$Id.desktop</launchable>" \
     "$Stage/usr/share/metainfo/$Id.metainfo.xml" || fail "metainfo does not launch $Id.desktop"
-grep -q '<release version="1.0.0.0"' "$Stage/usr/share/metainfo/$Id.metainfo.xml" ||
+grep -q "<id>$Id</id>" "$Stage/usr/share/metainfo/$Id.metainfo.xml" || fail "metainfo lacks the id"
+grep -q "<release version=\"$PackageVersion\"" "$Stage/usr/share/metainfo/$Id.metainfo.xml" ||
     fail "metainfo lacks the release"
 # Offline: the home page and screenshot addresses are not fetched. Warnings
 # fail the validation as errors do.
 appstreamcli validate --no-net "$Stage/usr/share/metainfo/$Id.metainfo.xml" || fail "appstreamcli"
 
 (cd "$Build" && cpack -G DEB -B "$Stage/package" >/dev/null)
-Deb=$(ls "$Stage"/package/flprotocol_1.0.0.0_*.deb)
-dpkg-deb -f "$Deb" Version | grep -qx "1.0.0.0" || fail "version"
+Deb=$(ls "$Stage/package/${Name}_${PackageVersion}"_*.deb)
+dpkg-deb -f "$Deb" Version | grep -qx "$PackageVersion" || fail "version"
+head -n 1 "$Source/packaging/changelog" | grep -q "^$Name ($PackageVersion) " ||
+    fail "the changelog's last entry is not $PackageVersion: $(head -n 1 "$Source/packaging/changelog")"
+zcat "$Build/packaging/flprotocol.1.gz" | grep -q "^\.TH FLPROTOCOL 1 [0-9-]* \"$Name $PackageVersion\"" ||
+    fail "the manual page is not of version $PackageVersion"
 Depends=$(dpkg-deb -f "$Deb" Depends)
 grep -q "libqt6widgets6" <<<"$Depends" || fail "no Qt in Depends: $Depends"
 grep -Eq "(^|, )$FontPackage(,|$)" <<<"$Depends" || fail "no $FontPackage in Depends: $Depends"
@@ -111,7 +118,7 @@ else
     apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=300 "$Deb" >/dev/null
     test -x /usr/bin/flprotocol || fail "nothing installed at /usr/bin/flprotocol"
     Version=$(/usr/bin/flprotocol --version 2>&1) || fail "flprotocol --version: $Version"
-    [ "$Version" = "flprotocol 1.0.0.0" ] || fail "flprotocol --version printed: $Version"
+    [ "$Version" = "$Name $PackageVersion" ] || fail "flprotocol --version printed: $Version"
     # With no arguments the installed binary starts the installed window program.
     opens_window /usr/bin/flprotocol
     apt-get purge -y -q -o DPkg::Lock::Timeout=300 flprotocol >/dev/null
