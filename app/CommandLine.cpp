@@ -4,6 +4,7 @@
 #include "host/HostOperation.h"
 #include "host/HostProduct.h"
 #include "platform/profile/IniFiles.h"
+#include "platform/system/ProjectInfo.h"
 #include "platform/system/SysUtils.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/Quoting.h"
@@ -360,12 +361,6 @@ int StatusOrSet(const TOptions& Options) {
     return ExitDone;
 }
 
-std::string WithFinalPeriod(const std::string& Message) {
-    if (!Message.empty() && static_cast<unsigned char>(Message.back()) > '.')
-        return Message + ".";
-    return Message;
-}
-
 } // namespace
 
 std::span<const TExitCodeRow> ExitCodeTable() {
@@ -385,7 +380,7 @@ int RunCommandLine(int argc, char** argv) {
         return ExitDone;
     }
     if (Options.Action == Version) {
-        Out("flprotocol " FLP_VERSION "\n");
+        Out(std::string(ProgramName) + " " + ProgramVersion + "\n");
         return ExitDone;
     }
     try {
@@ -397,17 +392,18 @@ int RunCommandLine(int argc, char** argv) {
                     {ExitReadError, QuotedName(AnsiToUtf8(WithFinalPeriod(E.GetMessage()))), ""});
     } catch (const Exception& E) {
         return Fail(Options, {ExitFailed,
-                              "Exception " + E.GetClassName() + " in module flprotocol.\n" +
+                              UnexpectedErrorHeading(E.GetClassName()) + "\n" +
                                   AnsiToUtf8(WithFinalPeriod(E.GetMessage())),
                               ""});
     } catch (const std::exception& E) {
         return Fail(Options, {ExitFailed,
-                              "Exception " + ExceptionClassName(E) + " in module flprotocol.\n" +
+                              UnexpectedErrorHeading(ExceptionClassName(E)) + "\n" +
                                   WithFinalPeriod(E.what()),
                               ""});
     } catch (...) {
-        return Fail(
-            Options,
-            {ExitFailed, "Exception (unknown type) in module flprotocol.\nUnknown exception.", ""});
+        return Fail(Options, {ExitFailed,
+                              UnexpectedErrorHeading("(unknown type)") + "\n" +
+                                  WithFinalPeriod("Unknown exception"),
+                              ""});
     }
 }

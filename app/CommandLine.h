@@ -1,9 +1,6 @@
 // The command line for scripts: the same host rules as the window, without a
-// window or a display.
-//   flprotocol --status [--prefix DIR] [--json]
-//   flprotocol --set http|ftp [--prefix DIR] [--check] [--quiet] [--json]
-//   flprotocol --list-prefixes [--json]
-//   flprotocol --help | --version
+// window or a display. Its synopsis is the usage that --help prints, kept in
+// CommandLine.cpp alone.
 #pragma once
 
 #include <span>

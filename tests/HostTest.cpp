@@ -165,7 +165,7 @@ TEST_F(Host, RulesGivenAFileUseThatFile) {
 TEST(HostSamples, HostKeyIsFoundAmongRealKeys) {
     std::filesystem::path Folder = std::filesystem::path(FLP_SAMPLES_DIR) / "reg";
     if (!std::filesystem::is_directory(Folder))
-        GTEST_SKIP() << "no samples at " << Folder;
+        SKIP_OUTSIDE_CI("no samples at " << Folder);
     for (const auto& Entry : std::filesystem::directory_iterator(Folder)) {
         SCOPED_TRACE(Entry.path().filename().string());
         TTempPrefix Prefix;
@@ -188,7 +188,7 @@ TEST(HostSamples, CjkValueNamesReadInTheirCodePage) {
     std::filesystem::path File = std::filesystem::path(FLP_SAMPLES_DIR) / "reg" /
                                  "wszqkzqk_wszqkzqk-deepin-wine-tim-arch_system.reg";
     if (!std::filesystem::exists(File))
-        GTEST_SKIP() << "no sample at " << File;
+        SKIP_OUTSIDE_CI("no sample at " << File);
     TTempPrefix Prefix;
     std::filesystem::copy_file(File, Prefix.SystemReg());
     TScopedCodePage Page(936);

@@ -216,7 +216,7 @@ TEST(WineServer, FakeServerFolderIsRunningOnlyWhileItsLockIsHeld) {
 // Wine's own server, run as a black box where it is installed.
 TEST(WineServer, RealServerIsSeenWhileItRuns) {
     if (std::system("command -v wineserver >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "wineserver is not installed";
+        SKIP_OUTSIDE_CI("wineserver is not installed");
     TTempDir Prefix;
     TScopedEnv Variable("WINEPREFIX", Prefix.GetPath().string());
     std::string Path = Prefix.GetPath().string();

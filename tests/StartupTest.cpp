@@ -74,17 +74,6 @@ TEST_F(Startup, RefusedWinePrefixIsReportedInAPlainBox) {
     EXPECT_TRUE(HostServerPath.empty());
 }
 
-TEST(ErrorBox, PeriodIsAddedAfterCharactersThatSortAfterIt) {
-    EXPECT_EQ(ErrorBoxText("Unable to write to C:\\Host\\Parmolet.ini"),
-              "Unable to write to C:\\Host\\Parmolet.ini.");
-    EXPECT_EQ(ErrorBoxText("Invalid data type for 'ServerPath'"),
-              "Invalid data type for 'ServerPath'");
-    EXPECT_EQ(ErrorBoxText("Done."), "Done.");
-    EXPECT_EQ(ErrorBoxText("Path /"), "Path /.");
-    EXPECT_EQ(ErrorBoxText("caf\xE9"), "caf\xE9.");
-    EXPECT_EQ(ErrorBoxText(""), "");
-}
-
 TEST_F(Startup, ClosingTheMainFormEndsTheApplication) {
     Install("[System]\r\nCD_Version=5\r\n");
     Start();

@@ -1,8 +1,9 @@
 // Helpers shared by the tests: a temporary folder that cleans up after
 // itself, whole-file reads and writes, registry file text, a run as an
-// unprivileged user, and a Wine prefix.
+// unprivileged user, a Wine prefix, and a skip that CI takes for a failure.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -66,3 +67,13 @@ private:
     TTempDir Dir;
     TScopedEnv Env;
 };
+
+// Ends the test when something it needs (a tool, a folder of sample files) is
+// missing: skipped with Message, but failed when CI is set, since CI has
+// everything the suite needs and a skip there would pass unseen.
+#define SKIP_OUTSIDE_CI(Message)                                                                   \
+    do {                                                                                           \
+        if (std::getenv("CI"))                                                                     \
+            GTEST_FAIL() << Message;                                                               \
+        GTEST_SKIP() << Message;                                                                   \
+    } while (false)

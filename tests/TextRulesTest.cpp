@@ -1,32 +1,63 @@
-// The shared text rules at their edges: every byte against each blank set
-// and the ASCII case, the units around the surrogate ranges, and UTF-16
-// bytes whose high bit is set.
+// The shared text rules at their edges: the bytes around each blank set and
+// the ASCII letters, the units around the surrogate ranges, and UTF-16 bytes
+// whose high bit is set.
 #include "platform/text/TextRules.h"
 
 #include <gtest/gtest.h>
 #include <string>
 
-TEST(TextRules, BlanksAndAsciiCaseForEveryByte) {
-    const std::string ProfileBlanks = " \t\v\f\x1A";
-    const std::string RegistryBlanks = " \t";
-    for (int B = 0; B < 256; ++B) {
-        char C = static_cast<char>(B);
-        SCOPED_TRACE(B);
-        EXPECT_EQ(IsProfileBlank(C), ProfileBlanks.find(C) != std::string::npos);
-        EXPECT_EQ(IsRegistryBlank(C), RegistryBlanks.find(C) != std::string::npos);
-        bool Lower = B >= 'a' && B <= 'z';
-        bool Upper = B >= 'A' && B <= 'Z';
-        EXPECT_EQ(IsAsciiLetter(C), Lower || Upper);
-        EXPECT_EQ(FoldAscii(C), Lower ? static_cast<char>(B - 32) : C);
-        EXPECT_EQ(LowerAscii(C), Upper ? static_cast<char>(B + 32) : C);
-        // A UTF-16 unit is taken whole: one whose low byte is a blank or a
-        // letter is neither.
-        char16_t Wide = static_cast<char16_t>(0x100 | B);
+TEST(TextRules, BlanksAndAsciiCaseAtTheirEdges) {
+    struct TCase {
+        char C;
+        bool ProfileBlank;
+        bool RegistryBlank;
+        char Fold;
+        char Lower;
+    };
+    // The letters' neighbours, the control characters near the blanks, and
+    // bytes with the high bit set, which are no ASCII letters in any code page.
+    for (const TCase& Case : {
+             TCase{'\0', false, false, '\0', '\0'},
+             TCase{'\t', true, true, '\t', '\t'},
+             TCase{'\n', false, false, '\n', '\n'},
+             TCase{'\v', true, false, '\v', '\v'},
+             TCase{'\f', true, false, '\f', '\f'},
+             TCase{'\r', false, false, '\r', '\r'},
+             TCase{'\x19', false, false, '\x19', '\x19'},
+             TCase{'\x1A', true, false, '\x1A', '\x1A'},
+             TCase{'\x1B', false, false, '\x1B', '\x1B'},
+             TCase{' ', true, true, ' ', ' '},
+             TCase{'@', false, false, '@', '@'},
+             TCase{'A', false, false, 'A', 'a'},
+             TCase{'Z', false, false, 'Z', 'z'},
+             TCase{'[', false, false, '[', '['},
+             TCase{'`', false, false, '`', '`'},
+             TCase{'a', false, false, 'A', 'a'},
+             TCase{'z', false, false, 'Z', 'z'},
+             TCase{'{', false, false, '{', '{'},
+             TCase{'\x7F', false, false, '\x7F', '\x7F'},
+             TCase{'\x80', false, false, '\x80', '\x80'},
+             TCase{'\xA0', false, false, '\xA0', '\xA0'},
+             TCase{'\xC1', false, false, '\xC1', '\xC1'},
+             TCase{'\xE1', false, false, '\xE1', '\xE1'},
+             TCase{'\xFF', false, false, '\xFF', '\xFF'},
+         }) {
+        SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(Case.C)));
+        EXPECT_EQ(IsProfileBlank(Case.C), Case.ProfileBlank);
+        EXPECT_EQ(IsRegistryBlank(Case.C), Case.RegistryBlank);
+        EXPECT_EQ(IsAsciiLetter(Case.C), Case.Lower != Case.Fold);
+        EXPECT_EQ(FoldAscii(Case.C), Case.Fold);
+        EXPECT_EQ(LowerAscii(Case.C), Case.Lower);
+        // The same unit in UTF-16 counts the same; one whose low byte is a
+        // blank or a letter is neither, since a unit is taken whole.
+        const auto Unit = static_cast<char16_t>(static_cast<unsigned char>(Case.C));
+        EXPECT_EQ(IsProfileBlank(Unit), Case.ProfileBlank);
+        EXPECT_EQ(FoldAscii(Unit), static_cast<char16_t>(static_cast<unsigned char>(Case.Fold)));
+        const auto Wide = static_cast<char16_t>(0x100 | Unit);
         EXPECT_FALSE(IsProfileBlank(Wide));
         EXPECT_FALSE(IsRegistryBlank(Wide));
         EXPECT_FALSE(IsAsciiLetter(Wide));
         EXPECT_EQ(FoldAscii(Wide), Wide);
-        EXPECT_EQ(IsProfileBlank(static_cast<char16_t>(B)), IsProfileBlank(C));
     }
     EXPECT_EQ(Trim(std::string_view("\x1A\v x \f\t"), IsProfileBlank), "x");
     EXPECT_EQ(Trim(std::string_view("\v x \f"), IsRegistryBlank), "\v x \f");

@@ -2,12 +2,17 @@
 # Installs into a staging folder and builds the Debian package, checks what
 # each holds and that lintian, desktop-file-validate and appstreamcli accept
 # them, then installs the package, runs the installed binary and removes it.
-#   package-test.sh BUILD_DIR SOURCE_DIR FONT_PACKAGE
-# Installing needs root; without it (and outside CI) that part is skipped.
+#   package-test.sh BUILD_DIR SOURCE_DIR FONT_PACKAGE NAME VERSION APP_ID TITLE
+# (the last four as the top CMakeLists.txt sets them). Installing needs root;
+# without it (and outside CI) that part is skipped.
 set -euo pipefail
 Build=$1
 Source=$2
 FontPackage=$3
+Name=$4
+PackageVersion=$5
+Id=$6
+Title=$7
 Stage=$(mktemp -d)
 Installed=
 XvfbPid=
@@ -22,15 +27,12 @@ fail() {
     exit 1
 }
 
-Id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$Source/packaging/"*.metainfo.xml)
-[ -n "$Id" ] || fail "no AppStream id"
-
 cmake --install "$Build" --prefix "$Stage/usr" >/dev/null
 Desktop=$Stage/usr/share/applications/$Id.desktop
 test -x "$Stage/usr/bin/flprotocol" || fail "no binary"
 test -f "$Desktop" || fail "no desktop entry named after $Id"
 test -f "$Stage/usr/share/icons/hicolor/scalable/apps/$Id.svg" || fail "no icon named after $Id"
-for Line in "Name=FL Protocol" "Exec=flprotocol" "Icon=$Id" "Categories=Utility;"; do
+for Line in "Name=$Title" "Exec=$Name" "Icon=$Id" "Categories=Utility;"; do
     grep -qx "$Line" "$Desktop" || fail "desktop entry lacks $Line"
 done
 grep -q "^Comment=." "$Desktop" || fail "desktop entry has no comment"
@@ -38,15 +40,20 @@ grep -q "^Keywords=." "$Desktop" || fail "desktop entry has no keywords"
 desktop-file-validate "$Desktop" || fail "desktop-file-validate"
 grep -q "<launchable type=\"desktop-id\">$Id.desktop</launchable>" \
     "$Stage/usr/share/metainfo/$Id.metainfo.xml" || fail "metainfo does not launch $Id.desktop"
-grep -q '<release version="1.0.0.0"' "$Stage/usr/share/metainfo/$Id.metainfo.xml" ||
+grep -q "<id>$Id</id>" "$Stage/usr/share/metainfo/$Id.metainfo.xml" || fail "metainfo lacks the id"
+grep -q "<release version=\"$PackageVersion\"" "$Stage/usr/share/metainfo/$Id.metainfo.xml" ||
     fail "metainfo lacks the release"
 # Offline: the home page and screenshot addresses are not fetched. Warnings
 # fail the validation as errors do.
 appstreamcli validate --no-net "$Stage/usr/share/metainfo/$Id.metainfo.xml" || fail "appstreamcli"
 
 (cd "$Build" && cpack -G DEB -B "$Stage/package" >/dev/null)
-Deb=$(ls "$Stage"/package/flprotocol_1.0.0.0_*.deb)
-dpkg-deb -f "$Deb" Version | grep -qx "1.0.0.0" || fail "version"
+Deb=$(ls "$Stage/package/${Name}_${PackageVersion}"_*.deb)
+dpkg-deb -f "$Deb" Version | grep -qx "$PackageVersion" || fail "version"
+head -n 1 "$Source/packaging/changelog" | grep -q "^$Name ($PackageVersion) " ||
+    fail "the changelog's last entry is not $PackageVersion: $(head -n 1 "$Source/packaging/changelog")"
+zcat "$Build/packaging/flprotocol.1.gz" | grep -q "^\.TH FLPROTOCOL 1 [0-9-]* \"$Name $PackageVersion\"" ||
+    fail "the manual page is not of version $PackageVersion"
 Depends=$(dpkg-deb -f "$Deb" Depends)
 grep -q "libqt6widgets6" <<<"$Depends" || fail "no Qt in Depends: $Depends"
 grep -Eq "(^|, )$FontPackage(,|$)" <<<"$Depends" || fail "no $FontPackage in Depends: $Depends"
@@ -64,7 +71,7 @@ done
 # lintian as an unprivileged user, on the package in a folder it can read.
 # An error or a warning fails, and so do the hardening and desktop-entry notes.
 chmod 755 "$Stage" "$Stage/package"
-Lintian=(lintian --fail-on error,warning --display-info "$Deb")
+Lintian=(lintian --fail-on "error,warning" --display-info "$Deb")
 [ "$(id -u)" -eq 0 ] && Lintian=(runuser -u nobody -- "${Lintian[@]}")
 Report=$(cd "$Stage" && "${Lintian[@]}" 2>&1) || { echo "$Report"; fail "lintian"; }
 [ -n "$Report" ] && echo "$Report"
@@ -76,17 +83,18 @@ opens_window() {
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$Stage/display" \
         2>"$Stage/xvfb.log" &
     XvfbPid=$!
-    for _ in $(seq 100); do
-        [ -s "$Stage/display" ] && break
+    until [ -s "$Stage/display" ]; do
+        kill -0 "$XvfbPid" 2>/dev/null || fail "Xvfb did not start: $(cat "$Stage/xvfb.log")"
         sleep 0.1
     done
-    [ -s "$Stage/display" ] || fail "Xvfb did not start: $(cat "$Stage/xvfb.log")"
     mkdir -m 700 "$Stage/runtime"
     bash "$Source/scripts/make-demo-prefix" "$Stage/prefix" >/dev/null
     DISPLAY=":$(cat "$Stage/display")" XDG_RUNTIME_DIR="$Stage/runtime" \
         WINEPREFIX="$Stage/prefix" "$Binary" >"$Stage/run.log" 2>&1 &
     Pid=$!
-    for _ in $(seq 100); do
+    # As long as it runs; a hang is ended by the test's time limit, and the
+    # bound here only lets the failure be told first.
+    for _ in $(seq 1200); do
         DISPLAY=":$(cat "$Stage/display")" xdotool search --onlyvisible --name \
             '^Freshlane Protocol$' >/dev/null 2>&1 && Found=1 && break
         kill -0 "$Pid" 2>/dev/null || break
@@ -111,7 +119,7 @@ else
     apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=300 "$Deb" >/dev/null
     test -x /usr/bin/flprotocol || fail "nothing installed at /usr/bin/flprotocol"
     Version=$(/usr/bin/flprotocol --version 2>&1) || fail "flprotocol --version: $Version"
-    [ "$Version" = "flprotocol 1.0.0.0" ] || fail "flprotocol --version printed: $Version"
+    [ "$Version" = "$Name $PackageVersion" ] || fail "flprotocol --version printed: $Version"
     # With no arguments the installed binary starts the installed window program.
     opens_window /usr/bin/flprotocol
     apt-get purge -y -q -o DPkg::Lock::Timeout=300 flprotocol >/dev/null

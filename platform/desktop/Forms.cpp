@@ -6,6 +6,7 @@
 #include "platform/desktop/qt/AnsiText.h"
 #include "platform/desktop/qt/FormWidget.h"
 #include "platform/desktop/qt/FrameExtents.h"
+#include "platform/system/ProjectInfo.h"
 #include "platform/system/SysUtils.h"
 
 #include <QApplication>
@@ -48,12 +49,6 @@ void PlatformMessage(QtMsgType Type, const QMessageLogContext& Context, const QS
 }
 
 } // namespace
-
-std::string ErrorBoxText(const std::string& Message) {
-    if (!Message.empty() && static_cast<unsigned char>(Message.back()) > '.')
-        return Message + ".";
-    return Message;
-}
 
 TForm::TForm() : Widget(new TFormWidget(this)) {}
 
@@ -156,11 +151,11 @@ void TApplication::Initialize() {
         qt_message_output(Held.Type, QMessageLogContext(nullptr, 0, nullptr, Held.Category.c_str()),
                           Held.Message);
     HeldMessages.clear();
-    QApplication::setApplicationName("flprotocol");
-    QApplication::setApplicationVersion("1.0.0.0");
+    QApplication::setApplicationName(ProgramName);
+    QApplication::setApplicationVersion(ProgramVersion);
     // The installed desktop entry's name, so that a Wayland compositor shows
     // the entry's icon for the window.
-    QApplication::setDesktopFileName("invalid.flprotocol.FLProtocol");
+    QApplication::setDesktopFileName(ApplicationId);
     QApplication::setQuitOnLastWindowClosed(false);
 }
 
@@ -197,7 +192,7 @@ void TApplication::Terminate() {
 void TApplication::HandleException(const std::exception& E) {
     const auto* Known = dynamic_cast<const Exception*>(&E);
     std::string Message = Known ? Known->GetMessage() : E.what();
-    TScreenCenteredBox Box(QMessageBox::Critical, Title, ErrorBoxText(Message));
+    TScreenCenteredBox Box(QMessageBox::Critical, Title, WithFinalPeriod(Message));
     Box.addButton("OK", QMessageBox::AcceptRole);
     Box.exec();
 }

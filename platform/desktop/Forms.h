@@ -116,7 +116,3 @@ private:
 };
 
 extern TApplication* Application;
-
-// The text of an error box: the message, ended with a period when its last
-// character sorts after '.' in ordinal order.
-std::string ErrorBoxText(const std::string& Message);

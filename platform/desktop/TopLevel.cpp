@@ -18,8 +18,7 @@ void ShowApplicationError(const std::string& ClassName, const std::string& Messa
         return;
     }
     TScreenCenteredBox Box(QMessageBox::Critical, "Application Error",
-                           "Exception " + ClassName + " in module flprotocol.\n" +
-                               ErrorBoxText(Message));
+                           UnexpectedErrorHeading(ClassName) + "\n" + WithFinalPeriod(Message));
     Box.addButton("OK", QMessageBox::AcceptRole);
     Box.exec();
 }

@@ -97,6 +97,7 @@ enum class TReplaceResult {
 // means that it changed: Changed.
 TReplaceResult ReplaceFile(const std::string& Path, const TFileVersion& Read,
                            std::span<const TPiece> Pieces);
-// The same with every piece given as bytes.
+// The same with every piece given as bytes. For the tests: the utility itself
+// always writes through ReplaceFile.
 TReplaceResult ReplaceWholeFile(const std::string& Path, const TFileVersion& Read,
                                 std::span<const std::string_view> Pieces);

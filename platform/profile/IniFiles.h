@@ -23,7 +23,9 @@ class TIniFile {
 public:
     // Records the file name only; the file is neither opened nor tested.
     explicit TIniFile(std::string AFileName);
-    // Flushes the profile service's copy of the file. Never raises.
+    // Asks the profile service to flush the file, as the Windows class does on
+    // its way out. The service keeps no copy (every call reads and writes the
+    // file itself), so nothing is written. Never raises.
     ~TIniFile();
     TIniFile(const TIniFile&) = delete;
     TIniFile& operator=(const TIniFile&) = delete;

@@ -61,7 +61,9 @@ std::optional<TSplice> EditDeleteSection(TByteSource& Source, std::string_view S
 // The two give the same answers; the tests and fuzz targets check that they do.
 enum class TProfileScan { Filtered, Plain };
 
-// The same over bytes in memory, which must outlive the object.
+// The same over bytes in memory, which must outlive the object. For the tests
+// and the fuzz targets, which compare the two scans; the utility reads
+// through the functions above.
 class TProfileText {
 public:
     explicit TProfileText(std::string_view FileBytes, TProfileScan AScan = TProfileScan::Filtered)

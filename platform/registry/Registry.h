@@ -17,7 +17,8 @@ public:
 
 class TRegistry {
 public:
-    // Access KEY_ALL_ACCESS, root HKEY_LOCAL_MACHINE (the only root there is here).
+    // Access KEY_ALL_ACCESS, root HKEY_LOCAL_MACHINE (the only root there is
+    // here). For the tests: the utility asks for KEY_READ.
     TRegistry();
     explicit TRegistry(REGSAM AAccess);
     // Closes the current key.
@@ -26,6 +27,7 @@ public:
     TRegistry& operator=(const TRegistry&) = delete;
 
     void SetRootKey(HKEY Value);
+    // For the tests.
     REGSAM GetAccess() const { return Access; }
 
     // Opens Key (a leading '\' makes it a path from the root) with the access

@@ -53,6 +53,7 @@ public:
     // "WINE REGISTRY Version 2". The file stays open while the object, or a
     // copy of it, lives.
     static std::optional<TRegistryFile> Load(const std::string& Path);
+    // The same over text in memory, for the tests and the fuzz targets.
     static std::optional<TRegistryFile> FromText(std::string_view Text);
 
     // True for a #arch=win64 prefix.

@@ -14,3 +14,13 @@ std::string ExceptionClassName(const std::exception& E) {
         abi::__cxa_demangle(Mangled, nullptr, nullptr, &Status), std::free);
     return Status == 0 && Name ? std::string(Name.get()) : std::string(Mangled);
 }
+
+std::string UnexpectedErrorHeading(const std::string& ClassName) {
+    return "Exception " + ClassName + " in module flprotocol.";
+}
+
+std::string WithFinalPeriod(const std::string& Message) {
+    if (!Message.empty() && static_cast<unsigned char>(Message.back()) > '.')
+        return Message + ".";
+    return Message;
+}

@@ -30,3 +30,13 @@ public:
 // Exception, otherwise the C++ type's name as the source spells it
 // ("std::runtime_error").
 std::string ExceptionClassName(const std::exception& E);
+
+// How a top-level handler reports an error it did not expect, in a box or on
+// standard error: this heading line, then the message.
+//   "Exception ERegistryException in module flprotocol."
+std::string UnexpectedErrorHeading(const std::string& ClassName);
+
+// A message as a box or standard error shows it: ended with a period when its
+// last character sorts after '.' in ordinal order (a letter, a quote, a slash,
+// a byte of 0x80 or more), as it is otherwise (an empty one too).
+std::string WithFinalPeriod(const std::string& Message);

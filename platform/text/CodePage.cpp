@@ -371,22 +371,9 @@ bool SameTextUtf16(std::u16string_view A, std::u16string_view B) {
     return true;
 }
 
-namespace {
-
 // Plain ASCII compares without decoding; anything else is decoded first.
-template <typename Decode>
-bool SameTextBytes(std::string_view A, std::string_view B, Decode ToUtf16) {
+bool SameTextUtf8(std::string_view A, std::string_view B) {
     if (IsAscii(A) && IsAscii(B))
         return SameAsciiBlind(A, B);
-    return SameTextUtf16(ToUtf16(A), ToUtf16(B));
-}
-
-} // namespace
-
-bool SameTextAnsi(std::string_view A, std::string_view B) {
-    return SameTextBytes(A, B, AnsiToUtf16);
-}
-
-bool SameTextUtf8(std::string_view A, std::string_view B) {
-    return SameTextBytes(A, B, Utf8ToUtf16);
+    return SameTextUtf16(Utf8ToUtf16(A), Utf8ToUtf16(B));
 }

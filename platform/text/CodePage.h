@@ -40,5 +40,4 @@ bool IsDbcsLeadByte(int CodePage, unsigned char Byte);
 // Multilingual Plane, as they are); texts of different lengths in units never
 // match.
 bool SameTextUtf16(std::u16string_view A, std::u16string_view B);
-bool SameTextAnsi(std::string_view A, std::string_view B);
 bool SameTextUtf8(std::string_view A, std::string_view B);

@@ -1,6 +1,9 @@
+# shellcheck shell=bash
 # Shared by the end-to-end runs: an Xvfb display of their own, the utility
 # started on a sample prefix, windows found by name, keys pressed, exit codes
-# checked. The caller sets Binary, Source and Artifacts before sourcing.
+# checked. The caller sets Binary, Source and Artifacts before sourcing, and
+# Scenario before each case; it reads Passed, Ini and Prefix.
+# shellcheck disable=SC2154,SC2034 # set and read by the caller
 
 # Exits 77 (skipped) when a tool is missing, unless CI is set.
 require_tools() {
@@ -31,13 +34,14 @@ start_display() {
     # -noreset: the server would otherwise reset whenever its last client
     # leaves, refusing a utility that connects just then.
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$Work/display" 2>"$Work/xvfb.log" &
-    Background+=($!)
-    for _ in $(seq 100); do
-        [ -s "$Work/display" ] && break
+    local Server=$!
+    Background+=("$Server")
+    until [ -s "$Work/display" ]; do
+        kill -0 "$Server" 2>/dev/null || { echo "e2e: Xvfb did not start"; cat "$Work/xvfb.log"; exit 1; }
         sleep 0.1
     done
-    [ -s "$Work/display" ] || { echo "e2e: Xvfb did not start"; cat "$Work/xvfb.log"; exit 1; }
-    export DISPLAY=":$(cat "$Work/display")"
+    DISPLAY=":$(cat "$Work/display")"
+    export DISPLAY
     export XDG_RUNTIME_DIR="$Work/runtime"
     mkdir -m 700 "$XDG_RUNTIME_DIR"
 }
@@ -50,12 +54,26 @@ fail() {
     Failures=$((Failures + 1))
 }
 
-# Waits up to ten seconds for a visible window whose name is exactly $1.
+# Waits, as long as the utility runs, for a visible window whose name is
+# exactly $1, and prints its id. A run that hangs is ended by the test's own
+# time limit; Limit (in tenths of a second) only keeps that from happening
+# before the failure is told.
+Limit=1200
 wait_window() {
     local Id
-    for _ in $(seq 100); do
+    for _ in $(seq "$Limit"); do
         Id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
         [ -n "$Id" ] && { echo "$Id"; return 0; }
+        [ -n "${Pid:-}" ] && ! kill -0 "$Pid" 2>/dev/null && return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits until window $1 is no longer shown.
+wait_gone() {
+    for _ in $(seq "$Limit"); do
+        xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable' || return 0
         sleep 0.1
     done
     return 1
@@ -65,7 +83,13 @@ wait_window() {
 press() {
     xdotool windowfocus --sync "$1" 2>/dev/null
     xdotool key --clearmodifiers "$2"
-    sleep 0.3
+}
+
+# Presses a key that closes window $1, and waits until it has gone, so that
+# the next window found by its name is not this one.
+dismiss() {
+    press "$1" "$2"
+    wait_gone "$1" || fail "window $1 still shown after $2"
 }
 
 # Starts the utility on $Prefix; any arguments go before it (a user switch).
@@ -77,7 +101,7 @@ start() {
 # Waits for the utility to end and checks its exit code.
 expect_exit() {
     local Code
-    for _ in $(seq 100); do
+    for _ in $(seq "$Limit"); do
         kill -0 "$Pid" 2>/dev/null || break
         sleep 0.1
     done

@@ -2,7 +2,7 @@
 # Drives the prefix chooser and the refusal of a relative WINEPREFIX with the
 # real binary in its own Xvfb display, as a person would.
 #   prefix-chooser.sh FLPROTOCOL SOURCE_DIR ARTIFACT_DIR
-# Exits 77 (skipped) when Xvfb or xdotool is missing, unless CI is set.
+# Exits 77 (skipped) when a tool is missing, unless CI is set.
 set -uo pipefail
 Binary=$1
 Source=$2
@@ -10,7 +10,7 @@ Artifacts=$3
 
 # shellcheck source=tests/e2e/lib.sh
 . "$(dirname "$0")/lib.sh"
-require_tools Xvfb xdotool
+require_tools Xvfb xdotool xwininfo
 start_display
 unset WINEPREFIX
 
@@ -36,11 +36,11 @@ if Chooser=$(wait_window "FL Protocol"); then
     screenshot "$Chooser" chooser
     is_chooser "$Chooser" || fail "a message box in place of the chooser"
     press "$Chooser" Down
-    press "$Chooser" Return
+    dismiss "$Chooser" Return
     if Window=$(wait_window "Freshlane Protocol"); then
         press "$Window" Return
-        Box=$(wait_window Confirm) && press "$Box" Return
-        Done=$(wait_window "FL Protocol") && press "$Done" Return
+        Box=$(wait_window Confirm) && dismiss "$Box" Return
+        Done=$(wait_window "FL Protocol") && dismiss "$Done" Return
     else
         fail "no window after the choice"
     fi
@@ -57,21 +57,22 @@ HOME="$Home" "$Binary" >"$Work/out.log" 2>&1 &
 Pid=$!
 if Chooser=$(wait_window "FL Protocol"); then
     is_chooser "$Chooser" || fail "a message box in place of the chooser"
-    press "$Chooser" Escape
+    dismiss "$Chooser" Escape
 else
     fail "no chooser"
 fi
 expect_exit 0
 xdotool search --name "^Freshlane Protocol\$" >/dev/null && fail "the window opened"
-cmp -s "$First" "$Work/original.ini" && cmp -s "$Second" "$Work/original.ini" ||
+if ! cmp -s "$First" "$Work/original.ini" || ! cmp -s "$Second" "$Work/original.ini"; then
     fail "a file changed"
+fi
 
 Scenario="relative WINEPREFIX"
 HOME="$Home" WINEPREFIX=Games/halvora "$Binary" >"$Work/out.log" 2>&1 &
 Pid=$!
 if Box=$(wait_window "FL Protocol"); then
     is_chooser "$Box" && fail "the chooser in place of the message box"
-    press "$Box" Return
+    dismiss "$Box" Return
 else
     fail "no message box"
 fi

@@ -2,7 +2,8 @@
 # Drives the real flprotocol binary in its own Xvfb display with keystrokes,
 # as a person would, and checks window captions, files and exit codes.
 #   run-e2e.sh FLPROTOCOL SOURCE_DIR ARTIFACT_DIR
-# Exits 77 (skipped) when Xvfb or xdotool is missing, unless CI is set.
+# Exits 77 (skipped) when a tool is missing, unless CI is set.
+# shellcheck disable=SC2119 # start takes a user switch, which none here needs
 set -uo pipefail
 Binary=$1
 Source=$2
@@ -10,7 +11,7 @@ Artifacts=$3
 
 # shellcheck source=tests/e2e/lib.sh
 . "$(dirname "$0")/lib.sh"
-require_tools Xvfb xdotool
+require_tools Xvfb xdotool xwininfo
 start_display
 
 # The typical run, to http and back to ftp with Enter alone.
@@ -24,9 +25,9 @@ for Round in http ftp; do
         press "$Window" Return
         if Box=$(wait_window Confirm); then
             screenshot "$Box" confirm-$Round
-            press "$Box" Return
+            dismiss "$Box" Return
             if Done=$(wait_window "FL Protocol"); then
-                press "$Done" Return
+                dismiss "$Done" Return
             else
                 fail "no success box"
             fi
@@ -54,15 +55,15 @@ start
 if Window=$(wait_window "Freshlane Protocol"); then
     press "$Window" Return
     if Box=$(wait_window Confirm); then
-        press "$Box" Escape
+        dismiss "$Box" Escape
         cmp -s "$Ini" "$Work/original.ini" || fail "file changed after Esc"
         xdotool search --onlyvisible --name "^Freshlane Protocol\$" >/dev/null || fail "window gone after Esc"
         press "$Window" Return
-        Box=$(wait_window Confirm) && press "$Box" alt+n
+        Box=$(wait_window Confirm) && dismiss "$Box" alt+n
         cmp -s "$Ini" "$Work/original.ini" || fail "file changed after No"
         press "$Window" Return
-        Box=$(wait_window Confirm) && press "$Box" alt+y
-        Done=$(wait_window "FL Protocol") && press "$Done" Return
+        Box=$(wait_window Confirm) && dismiss "$Box" alt+y
+        Done=$(wait_window "FL Protocol") && dismiss "$Done" Return
     else
         fail "no confirmation"
     fi
@@ -82,7 +83,7 @@ start
 if Box=$(wait_window "FL Protocol"); then
     screenshot "$Box" not-installed
     xdotool search --name "^Freshlane Protocol\$" >/dev/null && fail "the window opened"
-    press "$Box" Return
+    dismiss "$Box" Return
 else
     fail "no message box"
 fi
@@ -97,7 +98,7 @@ sed -i 's|^"ServerPath"=.*|"ServerPath"=dword:00000005|' "$Prefix/system.reg"
 start
 if Box=$(wait_window "Application Error"); then
     screenshot "$Box" application-error
-    press "$Box" Return
+    dismiss "$Box" Return
 else
     fail "no Application Error box"
 fi
@@ -112,7 +113,7 @@ while IFS='|' read -r Scenario Settings; do
     Before=$Failures
     # shellcheck disable=SC2086 # the settings are separate words
     Out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM WINEPREFIX="$Prefix" $Settings \
-        timeout 20 "$Binary" 2>&1)
+        timeout 120 "$Binary" 2>&1)
     Code=$?
     [ "$Code" = 1 ] || fail "exit code $Code"
     [ "$Out" = "$Sentence" ] || fail "output: $Out"

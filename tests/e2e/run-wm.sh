@@ -55,7 +55,7 @@ check_box() {
 
 # Frame left, top, width, height of a managed window.
 frame_geometry() {
-    local Info Extents
+    local Info
     Info=$(xwininfo -id "$1")
     read -r L R T B < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
     local X Y W H
@@ -70,8 +70,9 @@ check_centred() {
     local FX FY FW FH Title
     read -r FX FY FW FH Title < <(frame_geometry "$1")
     local DX=$((2 * FX + FW - 1024)) DY=$((2 * FY + FH - 768))
-    [ "${DX#-}" -le 2 ] && [ "${DY#-}" -le 2 ] ||
+    if [ "${DX#-}" -gt 2 ] || [ "${DY#-}" -gt 2 ]; then
         fail "frame at $FX,$FY size ${FW}x$FH is not centred on 1024x768"
+    fi
 }
 
 # The typical run under the window manager: the window centred and above an

@@ -55,7 +55,8 @@ for File in sorted(Root.glob("**/*")):
         if "/" not in Target:
             Faults.append(f"{Name}: \"{Target}\" is not written from the project's root")
             continue
-        if not (Root / Target).exists():
+        # A header that the build writes from a template beside it.
+        if not (Root / Target).exists() and not (Root / (Target + ".in")).exists():
             Faults.append(f"{Name}: \"{Target}\" does not exist")
             continue
         if "/qt/" in Target and not Name.startswith("platform/desktop/"):
