@@ -70,13 +70,16 @@ std::optional<std::vector<std::string>> LibrariesInVdf(std::string_view Text) {
 }
 
 std::vector<std::string> SteamRoots(const std::string& Home) {
-    return {XdgFolder("XDG_DATA_HOME", Home, "/.local/share") + "/Steam",
-            Home + "/.local/share/Steam",
-            Home + "/.steam/steam",
-            Home + "/.steam/debian-installation",
-            Home + FlatpakSteamHome + "/.local/share/Steam",
-            Home + FlatpakSteamHome + "/data/Steam",
-            Home + "/snap/steam/common/.local/share/Steam"};
+    std::vector<std::string> Roots = {Home + "/.local/share/Steam",
+                                      Home + "/.steam/steam",
+                                      Home + "/.steam/debian-installation",
+                                      Home + FlatpakSteamHome + "/.local/share/Steam",
+                                      Home + FlatpakSteamHome + "/data/Steam",
+                                      Home + "/snap/steam/common/.local/share/Steam"};
+    if (std::string Data = XdgFolder("XDG_DATA_HOME", Home, "/.local/share") + "/Steam";
+        Data != Roots[0])
+        Roots.insert(Roots.begin(), Data);
+    return Roots;
 }
 
 std::vector<TPrefixCandidate> SteamPrefixes(const std::string& Home) {
