@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 
 namespace {
 
@@ -609,6 +610,10 @@ std::optional<TRegistryFile> TRegistryFile::Load(const std::string& Path) {
     auto File = std::make_shared<TDescriptor>(OpenRegularFile(Path));
     if (File->Get() < 0)
         return std::nullopt;
+    // A lookup reads on to the key, most often to the end: the kernel is
+    // asked for the whole file at once rather than in the growing steps of
+    // its read-ahead, which a small first read would start from little.
+    ::posix_fadvise(File->Get(), 0, 0, POSIX_FADV_WILLNEED);
     TRegistryFile Registry;
     Registry.File = std::move(File);
     return Registry.ReadPreamble();
