@@ -2,17 +2,24 @@
 // the groups interleaved round by round, and prints each group's median
 // wall-clock milliseconds from the start of the process to its end, and the
 // most resident memory (KiB) any of its runs took.
-//   process_timer ROUNDS -- LABEL CMD [ARG...] [++ CMD [ARG...]]... [-- LABEL ...]...
+//   process_timer ROUNDS [--evict LIST] -- LABEL CMD [ARG...] [++ CMD [ARG...]]... [-- LABEL
+//   ...]...
+// With --evict, every file named in LIST (one path a line) is written back
+// and dropped from the page cache before each run, so that the run reads
+// them from the disk: a cold cache.
 // A group with several commands ("++") runs them alternately, so that a
 // command that changes a file finds something to change each time.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -26,7 +33,21 @@ struct TGroup {
     long PeakKib = 0;
 };
 
+std::vector<std::string> Evicted;
+
+void EvictFiles() {
+    for (const std::string& Path : Evicted) {
+        int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (Fd < 0 || ::fdatasync(Fd) != 0 || ::posix_fadvise(Fd, 0, 0, POSIX_FADV_DONTNEED) != 0) {
+            std::fprintf(stderr, "process_timer: cannot evict %s\n", Path.c_str());
+            std::exit(1);
+        }
+        ::close(Fd);
+    }
+}
+
 double RunOnce(const std::vector<std::string>& Command, long& PeakKib) {
+    EvictFiles();
     std::vector<char*> Argv;
     for (const std::string& Arg : Command)
         Argv.push_back(const_cast<char*>(Arg.c_str()));
@@ -64,7 +85,11 @@ int main(int argc, char** argv) {
     std::vector<TGroup> Groups;
     for (int I = 2; I < argc; ++I) {
         std::string Arg = argv[I];
-        if (Arg == "--") {
+        if (Arg == "--evict" && Groups.empty() && I + 1 < argc) {
+            std::ifstream List(argv[++I]);
+            for (std::string Path; std::getline(List, Path);)
+                Evicted.push_back(Path);
+        } else if (Arg == "--") {
             if (I + 1 < argc)
                 Groups.push_back({argv[++I], {{}}, {}});
         } else if (Arg == "++") {

@@ -36,6 +36,9 @@ protected:
     TTempDir Dir;
     TScopedEnv HomeEnv{"HOME", Dir.GetPath().string()};
     TScopedEnv PrefixEnv{"WINEPREFIX", nullptr};
+    // The launchers' folders are those of the home folder only.
+    TScopedEnv DataEnv{"XDG_DATA_HOME", nullptr};
+    TScopedEnv ConfigEnv{"XDG_CONFIG_HOME", nullptr};
 };
 
 TEST_F(Prefixes, EachLauncherLayoutIsFound) {

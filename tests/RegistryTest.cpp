@@ -267,6 +267,36 @@ TEST(RegistryFile, LinesCutWhereTheBufferEnds) {
     }
 }
 
+// The lookups start where the preamble ends, at the first key's header, in
+// whatever form the preamble takes.
+TEST(RegistryFile, TheFirstKeyAfterThePreambleIsRead) {
+    const std::string Key = "[Software\\\\Korvane\\\\OBRX4]\n\"ServerPath\"=\"C:\\\\H\"\n";
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        bool Win64;
+    };
+    for (const TCase& Case : {
+             TCase{"RightAfterTheVersion", "WINE REGISTRY Version 2\n" + Key, false},
+             TCase{"IndentedAfterArch", "WINE REGISTRY Version 2\r\n#arch=win64\r\n  " + Key, true},
+             TCase{"AfterALongComment",
+                   "WINE REGISTRY Version 2\n;" + std::string(10000, 'c') + "\n\n" + Key, false},
+         }) {
+        SCOPED_TRACE(Case.Name);
+        std::optional<TRegistryFile> File = TRegistryFile::FromText(Case.Text);
+        ASSERT_TRUE(File);
+        EXPECT_EQ(File->Is64Bit(), Case.Win64);
+        EXPECT_TRUE(File->HasKey({u"Software", u"Korvane", u"OBRX4"}));
+        std::optional<std::vector<TRegValueText>> Values =
+            File->FindKey({u"Software", u"Korvane", u"OBRX4"}, TKeyScan::Plain);
+        ASSERT_TRUE(Values);
+        EXPECT_EQ(Values->size(), 1u);
+    }
+    std::optional<TRegistryFile> Empty = TRegistryFile::FromText("WINE REGISTRY Version 2\n");
+    ASSERT_TRUE(Empty);
+    EXPECT_FALSE(Empty->HasKey({u"Software"}));
+}
+
 // A header that names a key above the wanted one in a form the raw-byte
 // filter does not look like (the root, a trailing separator) is a block of
 // the path all the same. Whether it is read decides what a hex run that goes

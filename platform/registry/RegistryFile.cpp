@@ -8,10 +8,13 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 
 namespace {
 
 constexpr int MaxLinkHops = 16;
+// What the preamble (the version line, comments and "#arch=") is read in.
+constexpr size_t PreambleStepBytes = 4096;
 
 int HexDigit(char C) {
     if (C >= '0' && C <= '9')
@@ -143,11 +146,15 @@ class TLineReader {
 public:
     static constexpr size_t ChunkBytes = StreamChunkBytes;
 
-    explicit TLineReader(TByteSource& ASource)
-        : Source(ASource), Buffer(SharedBuffer<char, 3>(ChunkBytes)) {}
+    // Step bounds each read from Source.
+    explicit TLineReader(TByteSource& ASource, size_t AStep = ChunkBytes)
+        : Source(ASource), Buffer(SharedBuffer<char, 3>(ChunkBytes)), Step(AStep) {}
     ~TLineReader() { ReleaseLarger(Buffer, ChunkBytes); }
     TLineReader(const TLineReader&) = delete;
     TLineReader& operator=(const TLineReader&) = delete;
+
+    // How far into the source the next line starts.
+    size_t Offset() const { return Consumed + Pos; }
 
     bool Next(std::string_view& Line) {
         size_t Looked = 0;
@@ -239,8 +246,8 @@ private:
     bool Fill() {
         if (AtEnd)
             return false;
-        MakeRoom(Buffer, Pos, Filled);
-        size_t N = Source.Read(Buffer.data() + Filled, Buffer.size() - Filled);
+        Consumed += MakeRoom(Buffer, Pos, Filled);
+        size_t N = Source.Read(Buffer.data() + Filled, std::min(Buffer.size() - Filled, Step));
         if (N == 0) {
             AtEnd = true;
             return false;
@@ -251,8 +258,10 @@ private:
 
     TByteSource& Source;
     std::vector<char>& Buffer;
+    size_t Step;
     size_t Pos = 0;
     size_t Filled = 0;
+    size_t Consumed = 0; // bytes let go of before the buffer's start
     bool AtEnd = false;
     bool MidLine = false; // Pos is inside a line that is no header
 };
@@ -513,7 +522,6 @@ struct TKeySearch {
         if (Scan == TKeyScan::Filtered)
             Pattern = PlainHeaderPattern(Path);
         std::string_view Line;
-        Reader.Next(Line); // the file's first line
         for (;;) {
             // Outside the keys on the path only headers matter.
             if (!Inside && Scan == TKeyScan::Filtered &&
@@ -602,6 +610,10 @@ std::optional<TRegistryFile> TRegistryFile::Load(const std::string& Path) {
     auto File = std::make_shared<TDescriptor>(OpenRegularFile(Path));
     if (File->Get() < 0)
         return std::nullopt;
+    // A lookup reads on to the key, most often to the end: the kernel is
+    // asked for the whole file at once rather than in the growing steps of
+    // its read-ahead, which a small first read would start from little.
+    ::posix_fadvise(File->Get(), 0, 0, POSIX_FADV_WILLNEED);
     TRegistryFile Registry;
     Registry.File = std::move(File);
     return Registry.ReadPreamble();
@@ -615,20 +627,29 @@ std::optional<TRegistryFile> TRegistryFile::FromText(std::string_view Content) {
 
 std::unique_ptr<TByteSource> TRegistryFile::Open() const {
     if (File)
-        return std::make_unique<TFileSource>(File->Get());
-    return std::make_unique<TMemorySource>(*Text);
+        return std::make_unique<TFileSource>(File->Get(), static_cast<off_t>(Body));
+    return std::make_unique<TMemorySource>(std::string_view(*Text).substr(Body));
 }
 
 std::optional<TRegistryFile> TRegistryFile::ReadPreamble() {
+    // The preamble is a few lines: it is read in a small step, and the
+    // lookups start at the first key, so that the file is read about once.
     std::unique_ptr<TByteSource> Source = Open();
-    TLineReader Reader(*Source);
+    TLineReader Reader(*Source, PreambleStepBytes);
     std::string_view Line;
     if (!Reader.Next(Line) || Line != "WINE REGISTRY Version 2")
         return std::nullopt;
-    while (Reader.Next(Line)) {
-        Line = TrimLeft(Line, IsRegistryBlank);
-        if (Line.starts_with('['))
+    for (;;) {
+        size_t Start = Reader.Offset();
+        if (!Reader.Next(Line)) {
+            Body = Reader.Offset();
             break;
+        }
+        Line = TrimLeft(Line, IsRegistryBlank);
+        if (Line.starts_with('[')) {
+            Body = Start;
+            break;
+        }
         if (Line == "#arch=win64")
             Win64 = true;
     }

@@ -80,4 +80,5 @@ private:
     std::shared_ptr<TDescriptor> File;
     std::shared_ptr<const std::string> Text;
     bool Win64 = false;
+    size_t Body = 0; // where the first key's header starts: the lookups read from there
 };

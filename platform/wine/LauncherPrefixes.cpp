@@ -1,83 +1,76 @@
 #include "platform/wine/LauncherPrefixes.h"
 
-#include "platform/files/WholeFile.h"
+#include "platform/wine/BottlesFolders.h"
+#include "platform/wine/FaugusGames.h"
+#include "platform/wine/HeroicGames.h"
+#include "platform/wine/LauncherRecord.h"
+#include "platform/wine/LutrisGames.h"
+#include "platform/wine/SteamLibraries.h"
 
 #include <algorithm>
-#include <dirent.h>
-#include <set>
 #include <sys/stat.h>
 
 namespace {
 
-struct TPlace {
+// Where each launcher's prefixes come from, in the order they are listed:
+// a reader of its records, a fixed folder, or both.
+struct TSource {
     const char* Launcher;
-    std::string Folder; // holds one prefix per entry
+    std::vector<TPrefixCandidate> (*Recorded)(const std::string& Home);
+    const char* Folder = nullptr; // under the home folder
+    bool Proton = false;          // the registry may be in the entry's pfx/
 };
 
-std::vector<TPlace> Places(const std::string& Home) {
-    return {{"Bottles", Home + "/.local/share/bottles/bottles"},
-            {"Bottles", Home + "/.var/app/com.usebottles.bottles/data/bottles/bottles"},
-            {"Lutris", Home + "/Games"},
-            {"PlayOnLinux", Home + "/.PlayOnLinux/wineprefix"},
-            {"CrossOver", Home + "/.cxoffice"}};
-}
+const TSource Sources[] = {
+    {"Bottles", BottlesPrefixes},
+    {"Lutris", LutrisPrefixes, "/Games"},
+    {"PlayOnLinux", nullptr, "/.PlayOnLinux/wineprefix"},
+    {"CrossOver", nullptr, "/.cxoffice"},
+    {"Steam", SteamPrefixes},
+    {"Heroic", HeroicPrefixes},
+    {"umu", nullptr, "/Games/umu", true},
+    {"Faugus", FaugusPrefixes},
+    {"Phoenicis", nullptr, "/.Phoenicis/containers/wineprefix"},
+};
 
-const char* const SteamRoots[] = {"/.steam/steam", "/.local/share/Steam"};
-
-std::vector<std::string> SortedEntries(const std::string& Folder) {
-    std::vector<std::string> Names;
-    DIR* Dir = opendir(Folder.c_str());
-    if (!Dir)
-        return Names;
-    while (dirent* Entry = readdir(Dir)) {
-        std::string Name = Entry->d_name;
-        if (Name != "." && Name != "..")
-            Names.push_back(std::move(Name));
+std::vector<TPrefixCandidate> FolderPrefixes(const std::string& Folder, bool Proton) {
+    std::vector<TPrefixCandidate> Found;
+    for (const std::string& Name : FolderEntries(Folder)) {
+        std::string Path = Folder + "/" + Name;
+        Found.push_back({Name, Proton ? PrefixIn(Path) : Path});
     }
-    closedir(Dir);
-    std::sort(Names.begin(), Names.end());
-    return Names;
-}
-
-// The quoted "path" values of a libraryfolders.vdf, unescaped.
-std::vector<std::string> SteamLibraries(const std::string& Vdf) {
-    std::vector<std::string> Libraries;
-    TFileRead File = ReadWholeFile(Vdf);
-    if (File.Status != TReadStatus::Read)
-        return Libraries;
-    std::string_view Text = File.Bytes.View();
-    std::vector<std::string> Tokens;
-    for (size_t I = 0; I < Text.size(); ++I) {
-        if (Text[I] != '"')
-            continue;
-        std::string Token;
-        for (++I; I < Text.size() && Text[I] != '"'; ++I) {
-            if (Text[I] == '\\' && I + 1 < Text.size())
-                ++I;
-            Token += Text[I];
-        }
-        Tokens.push_back(std::move(Token));
-    }
-    for (size_t I = 0; I + 1 < Tokens.size(); ++I)
-        if (Tokens[I] == "path")
-            Libraries.push_back(Tokens[I + 1]);
-    return Libraries;
+    return Found;
 }
 
 class TCollector {
 public:
-    void Add(const char* Launcher, const std::string& Name, const std::string& Path) {
+    void Add(const char* Launcher, const std::string& Name, const std::string& Path,
+             size_t Order = 0) {
         struct stat St;
         if (::stat((Path + "/system.reg").c_str(), &St) != 0 || !S_ISREG(St.st_mode))
             return;
-        if (::stat(Path.c_str(), &St) != 0 || !Seen.insert({St.st_dev, St.st_ino}).second)
+        if (!Prefixes.First(Path))
             return;
         Found.push_back({Launcher, Name, Path});
+        Orders.push_back(Order);
+    }
+    // Those found, by the order each was added with, then as they came.
+    std::vector<TLauncherPrefix> Sorted() {
+        std::vector<size_t> Index(Found.size());
+        for (size_t I = 0; I < Index.size(); ++I)
+            Index[I] = I;
+        std::stable_sort(Index.begin(), Index.end(),
+                         [&](size_t A, size_t B) { return Orders[A] < Orders[B]; });
+        std::vector<TLauncherPrefix> Result;
+        for (size_t I : Index)
+            Result.push_back(std::move(Found[I]));
+        return Result;
     }
     std::vector<TLauncherPrefix> Found;
 
 private:
-    std::set<std::pair<dev_t, ino_t>> Seen;
+    TSeenFolders Prefixes;
+    std::vector<size_t> Orders;
 };
 
 } // namespace
@@ -85,27 +78,40 @@ private:
 std::vector<TLauncherPrefix> LauncherPrefixes(const std::string& Home) {
     TCollector Collector;
     Collector.Add("Wine", ".wine", Home + "/.wine");
-    for (const TPlace& Place : Places(Home))
-        for (const std::string& Name : SortedEntries(Place.Folder))
-            Collector.Add(Place.Launcher, Name, Place.Folder + "/" + Name);
-    for (const char* Root : SteamRoots) {
-        std::vector<std::string> Libraries = {Home + Root};
-        for (std::string& Library : SteamLibraries(Home + Root + "/steamapps/libraryfolders.vdf"))
-            Libraries.push_back(std::move(Library));
-        for (const std::string& Library : Libraries) {
-            std::string CompatData = Library + "/steamapps/compatdata";
-            for (const std::string& Id : SortedEntries(CompatData))
-                Collector.Add("Steam", Id, CompatData + "/" + Id + "/pfx");
-        }
+    // A folder that a record names comes by the record's name, though it may
+    // be met again in a launcher's fixed folder: the records are read first.
+    size_t Order = 1;
+    for (const TSource& Source : Sources) {
+        if (Source.Recorded)
+            for (const TPrefixCandidate& Prefix : Source.Recorded(Home))
+                Collector.Add(Source.Launcher, Prefix.Name, Prefix.Path, Order);
+        ++Order;
     }
-    return std::move(Collector.Found);
+    Order = 1;
+    for (const TSource& Source : Sources) {
+        if (Source.Folder)
+            for (const TPrefixCandidate& Prefix :
+                 FolderPrefixes(Home + Source.Folder, Source.Proton))
+                Collector.Add(Source.Launcher, Prefix.Name, Prefix.Path, Order);
+        ++Order;
+    }
+    return Collector.Sorted();
 }
 
 std::vector<std::string> LauncherPlaces(const std::string& Home) {
     std::vector<std::string> Where = {Home + "/.wine"};
-    for (const TPlace& Place : Places(Home))
-        Where.push_back(Place.Folder + "/*");
-    for (const char* Root : SteamRoots)
-        Where.push_back(Home + Root + "/steamapps/libraryfolders.vdf (compatdata/*/pfx)");
+    for (const std::string& Folder : BottlesFolders(Home))
+        Where.push_back(Folder + "/* (placeholder.yml, bottle.yml)");
+    for (const std::string& Folder : LutrisGameFolders(Home))
+        Where.push_back(Folder + "/*.yml (game: prefix:)");
+    for (const std::string& Root : SteamRoots(Home))
+        Where.push_back(Root + "/steamapps/libraryfolders.vdf (compatdata/*/pfx)");
+    for (const std::string& Place : HeroicFolders(Home))
+        Where.push_back(Place);
+    for (const std::string& Place : FaugusPlaces(Home))
+        Where.push_back(Place);
+    for (const TSource& Source : Sources)
+        if (Source.Folder)
+            Where.push_back(Home + Source.Folder + "/*");
     return Where;
 }

@@ -5,25 +5,31 @@
 #include <vector>
 
 struct TLauncherPrefix {
-    std::string Launcher; // "Wine", "Bottles", "Lutris", "PlayOnLinux", "CrossOver", "Steam"
-    std::string Name;     // the prefix folder's name, or the Steam application id
+    std::string Launcher; // "Wine", "Bottles", "Lutris", "PlayOnLinux", "CrossOver", "Steam",
+                          // "Heroic", "umu", "Faugus", "Phoenicis"
+    std::string Name;     // the launcher's own name for it (the game's or bottle's name in its
+                          // record, a Steam game's name), else the folder's name or the Steam id
     std::string Path;     // UTF-8, absolute when Home is
 };
 
 // Every folder under Home that a launcher uses as a prefix and that holds a
-// system.reg, ~/.wine first, then by launcher and by name. A folder reached
-// twice (a Steam library listed under two roots, a linked folder) comes once.
-// Looks only at folder entries and Steam's libraryfolders.vdf; never fails.
-//   Wine         ~/.wine
-//   Bottles      ~/.local/share/bottles/bottles/NAME,
-//                ~/.var/app/com.usebottles.bottles/data/bottles/bottles/NAME
-//   Lutris       ~/Games/NAME
+// system.reg, ~/.wine first, then by launcher in the order below. A folder
+// reached twice (a Steam library listed under two roots, a record and a
+// fixed folder, a linked folder) comes once, by the name its record gives.
+// Reads the launchers' records, each with a bound (one that does not parse
+// is passed over with a note on standard error), and folder entries; never
+// fails. Nothing inside a prefix is read.
+//   Bottles      each bottle of the bottles folders (BottlesFolders.h)
+//   Lutris       each game file's prefix (LutrisGames.h), and ~/Games/NAME
 //   PlayOnLinux  ~/.PlayOnLinux/wineprefix/NAME
 //   CrossOver    ~/.cxoffice/NAME
-//   Steam        LIBRARY/steamapps/compatdata/ID/pfx for each library listed in
-//                steamapps/libraryfolders.vdf under ~/.steam/steam or
-//                ~/.local/share/Steam (each root being a library itself)
+//   Steam        each library's compatdata/ID/pfx (SteamLibraries.h)
+//   Heroic       each game's winePrefix, and the default prefixes (HeroicGames.h)
+//   umu          ~/Games/umu/GAMEID (or its pfx/)
+//   Faugus       games.json's prefixes, and ~/Faugus/TITLE (FaugusGames.h)
+//   Phoenicis    ~/.Phoenicis/containers/wineprefix/NAME
 std::vector<TLauncherPrefix> LauncherPrefixes(const std::string& Home);
 
-// The places LauncherPrefixes looks through, for telling the user.
+// The places LauncherPrefixes looks through, with the records it reads there,
+// for telling the user.
 std::vector<std::string> LauncherPlaces(const std::string& Home);
