@@ -586,7 +586,7 @@ TEST_F(CommandLine, RefusedWinePrefixTouchesNoPrefix) {
 // of the manual page and README.
 TEST_F(CommandLine, HelpManualAndReadmeAgree) {
     std::string Help = RunUtility({"--help"}, {}).Out;
-    std::string Manual = ReadBytes(FLP_SOURCE_DIR "/packaging/flprotocol.1");
+    std::string Manual = ReadBytes(FLP_SOURCE_DIR "/packaging/flprotocol.1.in");
     std::string Readme = ReadBytes(FLP_SOURCE_DIR "/README.md");
     // The manual page as its reader sees the words: no escapes, one line.
     Manual = std::regex_replace(Manual, std::regex("\\\\-"), "-");
