@@ -55,6 +55,12 @@ bool WaylandReachable() {
 
 } // namespace
 
+void PreferX11UnderWayland() {
+    const char* Forced = std::getenv("QT_QPA_PLATFORM");
+    if ((!Forced || !*Forced) && XReachable() && WaylandReachable())
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+}
+
 bool DisplayReachable() {
     const char* Forced = std::getenv("QT_QPA_PLATFORM");
     return (Forced && *Forced) || XReachable() || WaylandReachable();

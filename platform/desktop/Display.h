@@ -7,3 +7,10 @@
 // Wayland display named by WAYLAND_DISPLAY accepts a connection. A display on
 // another host is taken as reachable.
 bool DisplayReachable();
+
+// Where a Wayland session also offers X11 (XWayland) and no platform is
+// forced, has Qt run on X11: there the window may stay above others and
+// place itself in the middle of the screen, which no Wayland compositor lets
+// a client do. Sets QT_QPA_PLATFORM to "xcb" for that; call before Qt opens
+// the display.
+void PreferX11UnderWayland();
