@@ -8,9 +8,12 @@
 // another host is taken as reachable.
 bool DisplayReachable();
 
-// Where a Wayland session also offers X11 (XWayland) and no platform is
-// forced, has Qt run on X11: there the window may stay above others and
-// place itself in the middle of the screen, which no Wayland compositor lets
-// a client do. Sets QT_QPA_PLATFORM to "xcb" for that; call before Qt opens
-// the display.
-void PreferX11UnderWayland();
+// Chooses how Qt meets a Wayland session; call before Qt opens the display.
+// Where X11 is offered too (XWayland) and no platform is forced, Qt runs on
+// X11 (QT_QPA_PLATFORM=xcb): there the window may stay above others and place
+// itself in the middle of the screen, which no Wayland compositor lets a
+// client do. With Wayland alone, Qt draws no title bar of its own
+// (QT_WAYLAND_DISABLE_WINDOWDECORATION=1 unless set): one as wide as the
+// fixed-size window would cut its caption and offer to maximise it. A
+// compositor that decorates windows itself (kwin) still does.
+void ChoosePlatform();

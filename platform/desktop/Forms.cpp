@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -156,7 +157,7 @@ void TApplication::Initialize() {
         return;
     if (!DisplayReachable())
         throw ENoDisplay(NoDisplayText);
-    PreferX11UnderWayland();
+    ChoosePlatform();
     QtMessageHandler Previous = qInstallMessageHandler(PlatformMessage);
     Qt->App = std::make_unique<QApplication>(Qt->Argc, Qt->Argv);
     qInstallMessageHandler(Previous);
@@ -171,7 +172,9 @@ void TApplication::Initialize() {
     // the entry's icon for the window.
     QApplication::setDesktopFileName(QStringLiteral(FLP_APPLICATION_ID));
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setWindowIcon(ApplicationIcon());
+    // Once the message loop first runs, and so after the first window is on
+    // the screen: the window manager takes the icon up when it comes.
+    QTimer::singleShot(0, qApp, [] { QApplication::setWindowIcon(ApplicationIcon()); });
     UseDesignFaceThroughout();
 }
 

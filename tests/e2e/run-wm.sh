@@ -6,7 +6,8 @@
 # and keep out of the taskbar, the taskbar can match the window to its
 # desktop entry and shows its icon, and the frame's close button closes it.
 # Then, under openbox: a refused write, a slow write (the window answers and
-# shows the busy cursor), and a screen reader's view over AT-SPI.
+# shows the busy cursor), and a screen reader's view over AT-SPI; last, the
+# utility in a Wayland session.
 #   run-wm.sh FLPROTOCOL SOURCE_DIR ARTIFACT_DIR
 # Exits 77 (skipped) when a tool is missing, unless CI is set.
 set -uo pipefail
@@ -37,8 +38,8 @@ wm_command() {
 
 # shellcheck source=tests/e2e/lib.sh
 . "$(dirname "$0")/lib.sh"
-require_tools Xvfb xdotool xprop xwininfo xmessage dbus-daemon dbus-send strace \
-    mutter kwin_x11 xfwm4 fluxbox icewm openbox
+require_tools Xvfb xdotool xprop xwininfo xmessage dbus-daemon dbus-send strace compare \
+    mutter kwin_x11 xfwm4 fluxbox icewm openbox weston
 start_display
 eval "$(dbus-daemon --session --fork --print-address=1 --print-pid=1 |
     { read -r A; read -r P; echo "export DBUS_SESSION_BUS_ADDRESS='$A'; Background+=($P)"; })"
@@ -372,6 +373,57 @@ else
     echo "e2e: python3-pyatspi is not installed; no screen reader check"
     [ -n "${CI:-}" ] && fail "python3-pyatspi missing"
 fi
+
+# Wayland. With XWayland there too, the utility runs on X11, where it may
+# stay on top and centre itself. With Wayland alone it is a Wayland client
+# that draws no title bar of its own, so its surface is just the window: no
+# cut caption and no maximise button. Compositors that start here: weston and
+# mutter, headless.
+wayland_compositor() {
+    case $1 in
+    weston) exec weston --backend=headless-backend.so --socket="$2" --idle-time=0 --no-config ;;
+    mutter) exec mutter --wayland --headless --no-x11 --virtual-monitor 1024x768 --wayland-display "$2" ;;
+    esac
+}
+for Compositor in weston mutter; do
+    Scenario="$Compositor: Wayland"
+    Before=$Failures
+    Socket=wayland-$Compositor
+    wayland_compositor "$Compositor" "$Socket" >"$Work/$Compositor-wayland.log" 2>&1 &
+    Background+=($!)
+    for _ in $(seq 100); do
+        [ -S "$XDG_RUNTIME_DIR/$Socket" ] && break
+        sleep 0.1
+    done
+    if [ -S "$XDG_RUNTIME_DIR/$Socket" ]; then
+        new_prefix "$Compositor-xwayland"
+        WAYLAND_DISPLAY=$Socket start
+        if Window=$(wait_window "Freshlane Protocol"); then
+            check_centred "$Window" "window beside Wayland"
+            press "$Window" alt+F4
+        else
+            fail "no window on X11 beside Wayland"
+        fi
+        expect_exit 0
+
+        new_prefix "$Compositor-wayland"
+        WINEPREFIX="$Prefix" WAYLAND_DISPLAY=$Socket WAYLAND_DEBUG=1 env -u DISPLAY "$Binary" >"$Work/out.log" 2>&1 &
+        Pid=$!
+        for _ in $(seq 100); do
+            grep -q 'wl_surface@[0-9]*\.commit' "$Work/out.log" && grep -q 'create_buffer(.*, 246, 101,' "$Work/out.log" && break
+            sleep 0.1
+        done
+        grep -q 'xdg_toplevel@[0-9]*\.set_title("Freshlane Protocol")' "$Work/out.log" || fail "no window titled Freshlane Protocol"
+        grep -q 'create_buffer(.*, 246, 101,' "$Work/out.log" ||
+            fail "the surface is not the window alone: $(grep -o 'create_buffer([^)]*)' "$Work/out.log" | head -n 3)"
+        grep -q 'set_max_size(246, 101)' "$Work/out.log" || fail "the window is not of fixed size"
+        kill "$Pid"
+        wait "$Pid" 2>/dev/null
+    else
+        fail "$Compositor did not start: $(tail -n 5 "$Work/$Compositor-wayland.log")"
+    fi
+    [ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
+done
 
 echo "e2e: $Passed passed, $Failures failed"
 [ "$Failures" = 0 ]

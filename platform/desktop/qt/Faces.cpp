@@ -8,13 +8,14 @@
 namespace {
 
 const char DesignFace[] = "MS Sans Serif";
+const char StandIn[] = "Liberation Sans";
 
 } // namespace
 
 QStringList Families(const std::string& Name) {
     QStringList Result{ToQString(Name)};
     if (Name == DesignFace)
-        Result << "Liberation Sans";
+        Result << StandIn;
     return Result;
 }
 
