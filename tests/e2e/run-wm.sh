@@ -176,9 +176,13 @@ check_box() {
 check_taskbar() {
     xprop -id "$1" WM_CLASS | grep -q "\"$WmClass\"\$" ||
         fail "WM_CLASS $(xprop -id "$1" WM_CLASS) does not match the entry's $WmClass"
-    # The whole property is read: grep -q would leave xprop writing into a
-    # closed pipe.
-    xprop -id "$1" _NET_WM_ICON | grep 'Icon (48 x 48)' >/dev/null || fail "no icon"
+    # The icon comes once the utility's message loop runs. The whole property
+    # is read: grep -q would leave xprop writing into a closed pipe.
+    for _ in $(seq 50); do
+        xprop -id "$1" _NET_WM_ICON | grep 'Icon (48 x 48)' >/dev/null && return
+        sleep 0.1
+    done
+    fail "no icon"
 }
 
 # The window's own run under each window manager: centred, focused, above an
