@@ -89,9 +89,19 @@ start_wm() {
     Other=$(wait_window "another window") || { fail "no other window under $Wm"; return 1; }
 }
 
+# Ends the window manager and the other window; one that does not end on
+# the signal within five seconds (fluxbox, now and then) is killed.
 stop_wm() {
+    local P
     kill "$OtherPid" "$WmPid" 2>/dev/null
-    wait "$OtherPid" "$WmPid" 2>/dev/null
+    for P in "$OtherPid" "$WmPid"; do
+        for _ in $(seq 50); do
+            kill -0 "$P" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -KILL "$P" 2>/dev/null
+        wait "$P" 2>/dev/null
+    done
 }
 
 # The frame of window $1: the window's ancestor that is a child of the root.
@@ -311,7 +321,9 @@ Scenario="slow write"
 Before=$Failures
 new_prefix slow
 Cursor=("$(command -v python3)" "$(dirname "$0")/cursor.py")
-WINEPREFIX="$Prefix" strace -f --seccomp-bpf -e trace=fsync,fdatasync \
+# LeakSanitizer cannot work under a tracer: the sanitizer build leaves leaks
+# to the other runs here.
+WINEPREFIX="$Prefix" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f --seccomp-bpf -e trace=fsync,fdatasync \
     -e inject=fsync,fdatasync:delay_enter=2s -o /dev/null "$Binary" >"$Work/out.log" 2>&1 &
 Pid=$!
 if Window=$(wait_window "Freshlane Protocol"); then
