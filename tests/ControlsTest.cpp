@@ -2,10 +2,14 @@
 // that links nothing of the forms (no application object, no error box), on
 // Qt's offscreen platform.
 #include "platform/desktop/Controls.h"
+#include "platform/desktop/Busy.h"
 #include "tests/TestSupport.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QtTest/QTest>
 #include <cstdio>
@@ -141,6 +145,43 @@ TEST(Controls, WithNoHookTheMessageGoesToStandardError) {
     dup2(Saved, STDERR_FILENO);
     close(Saved);
     EXPECT_EQ(ReadBytes(Path), "Disk full\n");
+}
+
+// While the program is busy the cursor shows it, and a press that comes
+// meanwhile, by mouse or by key, is dropped rather than run afterwards.
+TEST(Controls, InputThatComesWhileBusyIsDropped) {
+    struct {
+        const char* Name;
+        std::function<QEvent*()> Press;
+    } Presses[] = {
+        {"a click",
+         [] {
+             return new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
+                                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+         }},
+        {"the space bar",
+         [] { return new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "); }},
+    };
+    for (const auto& Case : Presses) {
+        SCOPED_TRACE(Case.Name);
+        TPanel Panel;
+        auto* Button = new TButton(&Panel);
+        Button->ApplyDesign(Placed(10, 0, "Go"));
+        int Clicks = 0;
+        Button->SetOnClick([&Clicks](TObject*) { ++Clicks; });
+        Panel.GetControlWidget()->show();
+        Button->GetWidget()->setFocus();
+        {
+            TBusyCursor Busy;
+            ASSERT_NE(QApplication::overrideCursor(), nullptr);
+            EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+            QCoreApplication::postEvent(Button->GetWidget(), Case.Press());
+        }
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        QCoreApplication::processEvents();
+        QTest::mouseClick(Button->GetWidget(), Qt::LeftButton);
+        EXPECT_EQ(Clicks, 1) << "only the click after the busy time";
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // control's event handler raises is shown in the error box, and the window
 // stays.
 #include "platform/desktop/Forms.h"
+#include "platform/desktop/MessageBoxes.h"
 #include "tests/BoxScript.h"
 
 #include <QPushButton>
@@ -79,6 +80,21 @@ TEST(Forms, WhatAHandlerRaisesIsShownInTheErrorBox) {
         EXPECT_TRUE(Form->GetVisible());
         Form->Close();
         Application->ResetForTest();
+    }
+}
+
+// A box is at least as wide as a title bar needs for its caption, however
+// short its text: a window manager would cut the caption otherwise.
+TEST(Forms, BoxIsAsWideAsItsCaption) {
+    for (const char* Caption : {"FL Protocol", "A caption a good deal longer than its text"}) {
+        SCOPED_TRACE(Caption);
+        TScreenCenteredBox Box(QMessageBox::NoIcon, Caption, "x");
+        Box.addButton("OK", QMessageBox::AcceptRole);
+        Box.show();
+        QFont Title = Box.font();
+        Title.setBold(true);
+        EXPECT_GT(Box.width(), QFontMetrics(Title).horizontalAdvance(Caption));
+        Box.close();
     }
 }
 

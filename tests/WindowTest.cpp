@@ -44,6 +44,10 @@ protected:
     }
 };
 
+// The window as its design gives it: a fixed dialog frame of 246 by 101
+// client pixels that stays on top, "MS Sans Serif" -11 on the button face,
+// and the three controls in their own font, "MS Sans Serif" -13, drawn in
+// the face that stands in for it.
 TEST_F(Window, DesignAsLaidOut) {
     TFormChangeProtocol* Form = Open(FtpFile);
     QWidget* W = Form->GetWidget();
@@ -59,27 +63,43 @@ TEST_F(Window, DesignAsLaidOut) {
     EXPECT_EQ(W->font().family(), "MS Sans Serif");
     EXPECT_EQ(W->font().pixelSize(), 11);
 
-    QPushButton* Button = Form->Button1->GetWidget();
-    QLineEdit* Label = Form->Edit1->GetWidget();
-    QLineEdit* Value = Form->Edit2->GetWidget();
-    EXPECT_EQ(Button->geometry(), QRect(92, 48, 125, 33));
-    EXPECT_EQ(Label->geometry(), QRect(20, 8, 137, 17));
-    EXPECT_EQ(Value->geometry(), QRect(164, 8, 45, 17));
-    EXPECT_EQ(Label->text(), "The current protocol:");
-    for (QWidget* Control : {static_cast<QWidget*>(Button), static_cast<QWidget*>(Label),
-                             static_cast<QWidget*>(Value)}) {
-        EXPECT_EQ(Control->font().family(), "MS Sans Serif");
-        EXPECT_EQ(Control->font().pixelSize(), 13);
-        EXPECT_EQ(QFontInfo(Control->font()).family(), "Liberation Sans") << "the stand-in face";
+    struct {
+        const char* Name;
+        QWidget* Control;
+        QRect Geometry; // left, top, width, height
+        QWidget* Next;  // in tab order
+    } Controls[] = {
+        {"Button1", Form->Button1->GetWidget(), {92, 48, 125, 33}, Form->Edit1->GetWidget()},
+        {"Edit1", Form->Edit1->GetWidget(), {20, 8, 137, 17}, Form->Edit2->GetWidget()},
+        {"Edit2", Form->Edit2->GetWidget(), {164, 8, 45, 17}, nullptr},
+    };
+    for (const auto& Control : Controls) {
+        SCOPED_TRACE(Control.Name);
+        EXPECT_EQ(Control.Control->geometry(), Control.Geometry);
+        EXPECT_EQ(Control.Control->font().family(), "MS Sans Serif");
+        EXPECT_EQ(Control.Control->font().pixelSize(), 13);
+        EXPECT_EQ(QFontInfo(Control.Control->font()).family(), "Liberation Sans");
+        if (Control.Next) {
+            EXPECT_EQ(Control.Control->nextInFocusChain(), Control.Next);
+        }
     }
-    for (QLineEdit* Edit : {Label, Value}) {
-        EXPECT_TRUE(Edit->isReadOnly());
-        EXPECT_FALSE(Edit->hasFrame());
+    EXPECT_EQ(Form->Edit1->GetText(), "The current protocol:");
+    for (TEdit* Edit : {Form->Edit1, Form->Edit2}) {
+        EXPECT_TRUE(Edit->GetWidget()->isReadOnly());
+        EXPECT_FALSE(Edit->GetWidget()->hasFrame());
     }
     EXPECT_TRUE(Form->Button1->GetDefault());
-    EXPECT_EQ(Button->nextInFocusChain(), Label);
-    EXPECT_EQ(Label->nextInFocusChain(), Value);
-    EXPECT_EQ(W->focusWidget(), Button) << "the first control in tab order has the focus";
+    EXPECT_EQ(W->focusWidget(), Form->Button1->GetWidget())
+        << "the first control in tab order has the focus";
+}
+
+// The boxes and everything else without a design of its own are drawn in the
+// face the window's controls are drawn in.
+TEST_F(Window, OneFaceThroughout) {
+    TFormChangeProtocol* Form = Open(FtpFile);
+    EXPECT_EQ(QFontInfo(QApplication::font()).family(),
+              QFontInfo(Form->Button1->GetWidget()->font()).family());
+    Form->Close();
 }
 
 // Every text the window can show, measured in the face the control really
@@ -135,8 +155,8 @@ TEST_F(Window, LabelShowsItsTextFromTheStartAfterTheFocusLeaves) {
 }
 
 // A screen reader finds the application by its title, the window as a dialog
-// by its caption, the button by its caption, and the protocol named after and
-// labelled by the text beside it.
+// by its caption, the button by its caption, the label by its text, and the
+// protocol named after and labelled by the text beside it.
 TEST_F(Window, ScreenReadersCanReadTheWindow) {
     TFormChangeProtocol* Form = Open(FtpFile);
     auto Of = [](QObject* Object) { return QAccessible::queryAccessibleInterface(Object); };
@@ -162,6 +182,7 @@ TEST_F(Window, ScreenReadersCanReadTheWindow) {
     ASSERT_EQ(LabelFor.size(), 1);
     EXPECT_EQ(LabelFor[0].first, Value);
     EXPECT_EQ(Label->text(QAccessible::Value), "The current protocol:");
+    EXPECT_EQ(Label->text(QAccessible::Name), "The current protocol:");
     EXPECT_EQ(Dialog->indexOfChild(Value), Dialog->indexOfChild(Label) + 1);
     Form->Close();
 }

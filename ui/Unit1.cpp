@@ -2,6 +2,7 @@
 
 #include "host/HostOperation.h"
 #include "host/HostProduct.h"
+#include "platform/desktop/Busy.h"
 #include "platform/desktop/Dialogs.h"
 #include "ui/Unit1Design.h"
 
@@ -44,7 +45,10 @@ void TFormChangeProtocol::Button1Click(TObject*) {
     if (MessageDlg("Are you sure to change to use " + Target + "?", mtConfirmation, {mbYes, mbNo},
                    0) != mrYes)
         return;
-    ChangeProtocol(Target);
+    {
+        TBusyCursor Busy; // the write may take a while on a slow disk
+        ChangeProtocol(Target);
+    }
     ShowMessage("The protocol is sucessfully changed");
     Close();
 }

@@ -39,6 +39,8 @@ TFormDesign Form() {
     Design.BorderStyle = bsDialog;
     Design.FormStyle = fsStayOnTop;
     Design.Position = poScreenCenter;
+    // The designed place, kept with the design but not used: the window is
+    // centred on the screen, and poScreenCenter ignores Left and Top.
     Design.Left = 363;
     Design.Top = 311;
     Design.ClientWidth = 246;

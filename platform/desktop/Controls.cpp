@@ -2,23 +2,10 @@
 
 #include "platform/desktop/qt/AnsiText.h"
 #include "platform/desktop/qt/EditWidget.h"
+#include "platform/desktop/qt/Faces.h"
 
 #include <QPushButton>
 #include <algorithm>
-
-namespace {
-
-// Faces that designs name but Linux desktops lack, each with the face whose
-// metrics come closest, so that the design's texts fit their controls. Asked
-// for by name before fontconfig's generic sans, which is much wider.
-QStringList Families(const std::string& Name) {
-    QStringList Result{ToQString(Name)};
-    if (Name == "MS Sans Serif")
-        Result << "Liberation Sans";
-    return Result;
-}
-
-} // namespace
 
 void ApplyFont(QWidget* Widget, const TFontDesign& Font) {
     QFont F;

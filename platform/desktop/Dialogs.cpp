@@ -3,7 +3,26 @@
 #include "platform/desktop/Forms.h"
 #include "platform/desktop/MessageBoxes.h"
 
+#include "platform/desktop/qt/X11Window.h"
+
+#include <QApplication>
 #include <QPushButton>
+
+namespace {
+
+// Once the box is gone, the window manager takes it off the screen and the
+// window beneath is drawn again, before whatever the answer starts: work
+// that keeps the message loop from running would otherwise leave a picture
+// of the box on the window, its buttons over the window's own.
+void SettleAfter(QWidget& Box) {
+    WaitWithdrawn(&Box);
+    SyncDisplay();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (QWidget* Owner = Box.parentWidget())
+        Owner->repaint();
+}
+
+} // namespace
 
 void ShowMessage(const std::string& Msg) {
     TScreenCenteredBox Box(QMessageBox::NoIcon, Application->GetTitle(), Msg);
@@ -27,6 +46,7 @@ int MessageDlg(const std::string& Msg, TMsgDlgType, std::initializer_list<TMsgDl
     if (No)
         Box.setEscapeButton(No);
     Box.exec();
+    SettleAfter(Box);
     if (Box.clickedButton() && Box.clickedButton() == Yes)
         return mrYes;
     if (Box.clickedButton() && Box.clickedButton() == No)

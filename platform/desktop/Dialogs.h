@@ -14,6 +14,7 @@ void ShowMessage(const std::string& Msg);
 
 // mtConfirmation: caption "Confirm", a question-mark icon. mbYes and mbNo give
 // "&Yes" and "&No"; Yes is the default button (Enter), No the cancel button
-// (Esc, and the frame's close button). Returns mrYes only when Yes was chosen.
+// (Esc, and the frame's close button). Returns mrYes only when Yes was chosen,
+// once the box is off the screen and the window beneath it drawn again.
 int MessageDlg(const std::string& Msg, TMsgDlgType DlgType,
                std::initializer_list<TMsgDlgBtn> Buttons, int HelpCtx);

@@ -55,6 +55,20 @@ bool WaylandReachable() {
 
 } // namespace
 
+void ChoosePlatform() {
+    const char* Forced = std::getenv("QT_QPA_PLATFORM");
+    if ((Forced && *Forced) || !WaylandReachable())
+        return;
+    if (XReachable()) {
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        return;
+    }
+    // Qt's own title bar is as wide as the fixed-size window, which cuts
+    // the caption, and it has a maximise button all the same; a compositor
+    // that decorates windows itself still does.
+    setenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1", 0);
+}
+
 bool DisplayReachable() {
     const char* Forced = std::getenv("QT_QPA_PLATFORM");
     return (Forced && *Forced) || XReachable() || WaylandReachable();

@@ -4,13 +4,16 @@
 #include "platform/desktop/MessageBoxes.h"
 #include "platform/desktop/qt/Accessible.h"
 #include "platform/desktop/qt/AnsiText.h"
+#include "platform/desktop/qt/Faces.h"
 #include "platform/desktop/qt/FormWidget.h"
-#include "platform/desktop/qt/FrameExtents.h"
+#include "platform/desktop/qt/Icon.h"
+#include "platform/desktop/qt/X11Window.h"
 #include "platform/system/ProjectInfo.h"
 #include "platform/system/SysUtils.h"
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -102,12 +105,18 @@ void TForm::Show() {
     // The frame is centred before the window is mapped where the window
     // manager tells what frame it will add; a move after mapping would race
     // with the window manager placing the window.
-    QMargins Frame = Position == poScreenCenter ? FrameExtents(Widget) : QMargins();
-    if (!Frame.isNull())
+    // Where the window manager does not answer (kwin offers no request,
+    // fluxbox never answers), the frame is centred from the extents it sets
+    // once it has taken the window in, and so after its own placement.
+    QMargins Frame;
+    if (Position == poScreenCenter) {
+        Frame = RequestFrameExtents(Widget);
         CenterOnScreen(Widget, Frame);
+    }
     Widget->show();
     if (Position == poScreenCenter && Frame.isNull())
-        CenterOnScreen(Widget);
+        if (QMargins Mapped = MappedFrameExtents(Widget); !Mapped.isNull())
+            CenterOnScreen(Widget, Mapped);
     if (!GetControls().empty())
         GetControls().front()->GetControlWidget()->setFocus(Qt::ActiveWindowFocusReason);
     Widget->activateWindow();
@@ -143,6 +152,7 @@ void TApplication::Initialize() {
         return;
     if (!DisplayReachable())
         throw ENoDisplay(NoDisplayText);
+    ChoosePlatform();
     QtMessageHandler Previous = qInstallMessageHandler(PlatformMessage);
     Qt->App = std::make_unique<QApplication>(Qt->Argc, Qt->Argv);
     qInstallMessageHandler(Previous);
@@ -157,6 +167,10 @@ void TApplication::Initialize() {
     // the entry's icon for the window.
     QApplication::setDesktopFileName(ApplicationId);
     QApplication::setQuitOnLastWindowClosed(false);
+    // Once the message loop first runs, and so after the first window is on
+    // the screen: the window manager takes the icon up when it comes.
+    QTimer::singleShot(0, qApp, [] { QApplication::setWindowIcon(ApplicationIcon()); });
+    UseDesignFaceThroughout();
 }
 
 void TApplication::AdoptForm(std::unique_ptr<TForm> Form) {

@@ -2,10 +2,13 @@
 
 #include "platform/desktop/Forms.h"
 #include "platform/desktop/qt/AnsiText.h"
-#include "platform/desktop/qt/FrameExtents.h"
+#include "platform/desktop/qt/X11Window.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QScreen>
+#include <QSpacerItem>
+#include <QTimer>
 
 namespace {
 
@@ -15,6 +18,18 @@ namespace {
 QWidget* BoxOwner() {
     TForm* Owner = Application ? Application->GetBoxOwner() : nullptr;
     return Owner ? Owner->GetWidget() : nullptr;
+}
+
+// The width a title bar needs for Caption: the text in a bold face a little
+// larger than the box's, with room for the icon and three buttons, each as
+// wide as the bar is high, and the margins.
+int CaptionWidth(const QWidget* Box, const QString& Caption) {
+    QFont Title = Box->font();
+    Title.setBold(true);
+    Title.setPointSizeF(Title.pointSizeF() * 1.25);
+    QFontMetrics Metrics(Title);
+    int Bar = Metrics.height() + 12;
+    return Metrics.horizontalAdvance(Caption) + 4 * Bar + 2 * Bar;
 }
 
 } // namespace
@@ -28,13 +43,34 @@ TScreenCenteredBox::TScreenCenteredBox(Icon BoxIcon, const std::string& Caption,
 }
 
 void TScreenCenteredBox::showEvent(QShowEvent* Event) {
+    // The box sizes itself to its text when shown; a row as wide as the
+    // caption needs keeps a window manager from cutting the caption short.
+    if (auto* Grid = qobject_cast<QGridLayout*>(layout()); Grid && !CaptionRow) {
+        CaptionRow = new QSpacerItem(CaptionWidth(this, windowTitle()), 0, QSizePolicy::Minimum,
+                                     QSizePolicy::Minimum);
+        Grid->addItem(CaptionRow, Grid->rowCount(), 0, 1, Grid->columnCount());
+    }
     QMessageBox::showEvent(Event);
+    CenterDialog(this);
+}
+
+void CenterDialog(QWidget* Dialog) {
+    // A dialog with no window of the program's beneath it is the program's
+    // only entry in the taskbar.
+    if (Dialog->parentWidget())
+        SkipTaskbar(Dialog);
     // Not yet mapped: the frame the window manager will add is centred.
-    QMargins Frame = FrameExtents(this);
-    if (Frame.isNull())
-        CenterOnScreen(this);
-    else
-        CenterOnScreen(this, Frame);
+    QMargins Frame = RequestFrameExtents(Dialog);
+    CenterOnScreen(Dialog, Frame);
+    if (!Frame.isNull())
+        return;
+    // Where the window manager does not tell before, it tells once it has
+    // taken the window in, which is after the dialog's own loop has started.
+    QTimer::singleShot(0, Dialog, [Dialog] {
+        QMargins Mapped = MappedFrameExtents(Dialog);
+        if (!Mapped.isNull())
+            CenterOnScreen(Dialog, Mapped);
+    });
 }
 
 void CenterOnScreen(QWidget* Widget, const QMargins& Frame) {
@@ -45,13 +81,4 @@ void CenterOnScreen(QWidget* Widget, const QMargins& Frame) {
     Framed.moveCenter(Screen->geometry().center());
     Widget->setGeometry(
         QRect(Framed.topLeft() + QPoint(Frame.left(), Frame.top()), Widget->size()));
-}
-
-void CenterOnScreen(QWidget* Widget) {
-    QScreen* Screen = Widget->screen() ? Widget->screen() : QGuiApplication::primaryScreen();
-    if (!Screen)
-        return;
-    QRect Frame = Widget->frameGeometry();
-    Frame.moveCenter(Screen->geometry().center());
-    Widget->move(Frame.topLeft());
 }

@@ -1,11 +1,14 @@
 // The message box every standard box is built on: modal, centred on the
-// screen when it is shown, and kept above other windows. While a form is
-// shown the box is owned by it (a transient of its window), so that it stacks
-// above a stay-on-top form; with no form shown it has no owner.
+// screen when it is shown, kept above other windows, and at least as wide as
+// its caption needs. While a form is shown the box is owned by it (a
+// transient of its window, with no taskbar entry of its own), so that it
+// stacks above a stay-on-top form; with no form shown it has no owner.
 #pragma once
 
 #include <QMessageBox>
 #include <string>
+
+class QSpacerItem;
 
 class TScreenCenteredBox : public QMessageBox {
 public:
@@ -13,10 +16,16 @@ public:
 
 protected:
     void showEvent(QShowEvent* Event) override;
+
+private:
+    QSpacerItem* CaptionRow = nullptr; // owned by the layout
 };
 
-// Centres a top-level widget on its screen, frame included.
-void CenterOnScreen(QWidget* Widget);
-// Centres a top-level widget that is not yet shown on its screen, with the
-// frame of the given margins that the window manager will put around it.
+// For a dialog's showEvent: asks that a dialog with an owner get no taskbar
+// entry, and centres it on the screen, frame included, either now or, where the window
+// manager tells the frame only once the dialog is mapped, then.
+void CenterDialog(QWidget* Dialog);
+
+// Centres a top-level widget on its screen, with the frame of the given
+// margins that the window manager puts around it.
 void CenterOnScreen(QWidget* Widget, const QMargins& Frame);

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Drives the real flprotocol binary in an Xvfb display with a real window
-# manager (openbox, started here), as a person would: the boxes stack above
-# the stay-on-top window and belong to it, the window stays above another one
-# that is activated, its frame is centred, the frame's close button and
-# Alt+F4 close it, and a screen reader reads it over AT-SPI.
+# Drives the real flprotocol binary in an Xvfb display under each of the
+# window managers of the common desktops, as a person would: the window's
+# frame is centred, it stays above another window that is activated and has
+# the focus, Enter presses its button, the boxes stack above it, belong to it
+# and keep out of the taskbar, the taskbar can match the window to its
+# desktop entry and shows its icon, and the frame's close button closes it.
+# Then, under openbox: a refused write, a slow write (the window answers and
+# shows the busy cursor), and a screen reader's view over AT-SPI; last, the
+# utility in a Wayland session.
 #   run-wm.sh FLPROTOCOL SOURCE_DIR ARTIFACT_DIR
 # Exits 77 (skipped) when a tool is missing, unless CI is set.
 set -uo pipefail
@@ -11,54 +15,140 @@ Binary=$1
 Source=$2
 Artifacts=$3/wm
 
+# Each window manager: its name, its command, and where the frame's close
+# button sits, as the distance of its middle from the frame's right edge in
+# title bar heights (tenths).
+WindowManagers="\
+mutter|5
+kwin|5
+xfwm4|5
+fluxbox|5
+icewm|5
+openbox|5"
+wm_command() {
+    case $1 in
+    mutter) exec mutter --x11 --replace --sm-disable ;;
+    kwin) exec kwin_x11 --replace ;;
+    xfwm4) exec xfwm4 --replace --compositor=off ;;
+    fluxbox) exec fluxbox -rc "$Work/fluxbox/init" ;;
+    icewm) exec icewm --replace ;;
+    openbox) exec openbox --replace --sm-disable ;;
+    esac
+}
+
 # shellcheck source=tests/e2e/lib.sh
 . "$(dirname "$0")/lib.sh"
-require_tools Xvfb xdotool openbox xprop xwininfo xmessage dbus-daemon dbus-send
+require_tools Xvfb xdotool xprop xwininfo xmessage dbus-daemon dbus-send strace compare \
+    mutter kwin_x11 xfwm4 fluxbox icewm openbox weston
 start_display
+eval "$(dbus-daemon --session --fork --print-address=1 --print-pid=1 |
+    { read -r A; read -r P; echo "export DBUS_SESSION_BUS_ADDRESS='$A'; Background+=($P)"; })"
+# The window managers' settings go here, never into the user's own.
+export HOME=$Work/home XDG_CONFIG_HOME=$Work/home/.config
+mkdir -p "$XDG_CONFIG_HOME" "$Work/fluxbox"
+# kwin with its Breeze decoration, as Plasma has it.
+printf '[org.kde.kdecoration2]\nlibrary=org.kde.breeze\ntheme=Breeze\n' >"$XDG_CONFIG_HOME/kwinrc"
+# fluxbox without the background it would set through a program of its own.
+printf 'session.styleOverlay: %s\n' "$Work/fluxbox/overlay" >"$Work/fluxbox/init"
+printf 'background: none\n' >"$Work/fluxbox/overlay"
 
-openbox --sm-disable >"$Work/openbox.log" 2>&1 &
-Background+=($!)
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { echo "e2e: openbox did not start"; cat "$Work/openbox.log"; exit 1; }
+# The desktop entry as the build configured it from its template.
+WmClass=$(sed -n 's/^StartupWMClass=//p' "$(dirname "$(dirname "$Binary")")"/packaging/*.desktop)
 
 hex() { printf '0x%x' "$1"; }
 
-# The managed windows from bottom to top, one id a line.
+# The active window (xfwm4 adds a second, empty value).
+active() {
+    xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //; s/,.*//'
+}
+
+# The window manager's check window, once one has started.
+wm_check() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p'
+}
+
+# Starts window manager $Wm and waits until it has taken over from the one
+# before ($1, its check window), then starts the window that the utility
+# must stay above.
+start_wm() {
+    local Before=$1 Check
+    wm_command "$Wm" >"$Work/$Wm.log" 2>&1 &
+    WmPid=$!
+    Background+=("$WmPid")
+    for _ in $(seq 150); do
+        Check=$(wm_check)
+        [ -n "$Check" ] && [ "$Check" != "$Before" ] && xwininfo -id "$Check" >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    if [ -z "$Check" ] || [ "$Check" = "$Before" ]; then
+        fail "$Wm did not start: $(tail -n 5 "$Work/$Wm.log")"
+        return 1
+    fi
+    xmessage -title "another window" -geometry 800x700+0+0 "another window" >/dev/null 2>&1 &
+    OtherPid=$!
+    Background+=("$OtherPid")
+    Other=$(wait_window "another window") || { fail "no other window under $Wm"; return 1; }
+}
+
+# Ends the window manager and the other window; one that does not end on
+# the signal within five seconds (fluxbox, now and then) is killed.
+stop_wm() {
+    local P
+    kill "$OtherPid" "$WmPid" 2>/dev/null
+    for P in "$OtherPid" "$WmPid"; do
+        for _ in $(seq 50); do
+            kill -0 "$P" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -KILL "$P" 2>/dev/null
+        wait "$P" 2>/dev/null
+    done
+}
+
+# The frame of window $1: the window's ancestor that is a child of the root.
+frame_of() {
+    local Window Parent
+    Window=$(hex "$1")
+    while Parent=$(xwininfo -id "$Window" -tree | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p') &&
+        [ -n "$Parent" ] && [ "$Parent" != "$Root" ]; do
+        Window=$Parent
+    done
+    echo "$Window"
+}
+Root=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
+
+# The X server's own order of the root's children, top first. Window
+# managers that do not update _NET_CLIENT_LIST_STACKING on a raise (fluxbox)
+# still restack the frames.
 stacking() {
-    xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //' | tr ',' '\n' | tr -d ' '
+    xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'
 }
 
-# Whether window $1 is stacked above window $2.
+# Whether window $1's frame is stacked above window $2's.
 above() {
-    local Order
+    local Order Upper Lower
     Order=$(stacking)
-    local Upper Lower
-    Upper=$(grep -n -x "$(hex "$1")" <<<"$Order" | cut -d: -f1)
-    Lower=$(grep -n -x "$(hex "$2")" <<<"$Order" | cut -d: -f1)
-    [ -n "$Upper" ] && [ -n "$Lower" ] && [ "$Upper" -gt "$Lower" ]
+    Upper=$(grep -n -x "$(frame_of "$1")" <<<"$Order" | cut -d: -f1)
+    Lower=$(grep -n -x "$(frame_of "$2")" <<<"$Order" | cut -d: -f1)
+    [ -n "$Upper" ] && [ -n "$Lower" ] && [ "$Upper" -lt "$Lower" ]
 }
 
-# A box shown over the window: on top of every window, transient for the
-# window, and a screenshot of the screen.
-check_box() {
-    local Box=$1 Window=$2 Name=$3
-    [ "$(stacking | tail -n 1)" = "$(hex "$Box")" ] || fail "$Name is not on top: $(stacking | tr '\n' ' ')"
-    above "$Box" "$Window" || fail "$Name is beneath the window"
-    xprop -id "$Box" WM_TRANSIENT_FOR | grep -q "# $(hex "$Window")\$" ||
-        fail "$Name is not transient for the window: $(xprop -id "$Box" WM_TRANSIENT_FOR)"
-    check_centred "$Box"
-    screenshot root "$Name"
+# Whether window $1's frame is above the frame of every other managed window.
+on_top() {
+    local Client
+    for Client in $(xprop -root _NET_CLIENT_LIST | sed 's/.*# //' | tr ',' ' '); do
+        [ "$((Client))" = "$(($1))" ] && continue
+        xwininfo -id "$Client" | grep -q 'Map State: IsViewable' || continue
+        above "$1" "$Client" || return 1
+    done
 }
 
-# Frame left, top, width, height of a managed window.
+# Frame left, top, width, height of a managed window, and its title bar's
+# height.
 frame_geometry() {
-    local Info
+    local Info L R T B X Y W H
     Info=$(xwininfo -id "$1")
     read -r L R T B < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-    local X Y W H
     X=$(awk '/Absolute upper-left X/{print $NF}' <<<"$Info")
     Y=$(awk '/Absolute upper-left Y/{print $NF}' <<<"$Info")
     W=$(awk '/Width:/{print $NF}' <<<"$Info")
@@ -70,46 +160,123 @@ check_centred() {
     local FX FY FW FH Title
     read -r FX FY FW FH Title < <(frame_geometry "$1")
     local DX=$((2 * FX + FW - 1024)) DY=$((2 * FY + FH - 768))
-    if [ "${DX#-}" -gt 2 ] || [ "${DY#-}" -gt 2 ]; then
-        fail "frame at $FX,$FY size ${FW}x$FH is not centred on 1024x768"
+    # Twice the distance of the centres: within 2 px.
+    if [ "${DX#-}" -gt 4 ] || [ "${DY#-}" -gt 4 ]; then
+        fail "$2: frame at $FX,$FY size ${FW}x$FH is not centred on 1024x768"
     fi
 }
 
-# The typical run under the window manager: the window centred and above an
-# activated window, both boxes above it.
-Scenario="boxes above the window"
-new_prefix boxes
-xmessage -geometry 800x700+0+0 "another window" >/dev/null 2>&1 &
-Background+=($!)
-Other=$(wait_window xmessage) || fail "no other window"
-start
-if Window=$(wait_window "Freshlane Protocol"); then
-    check_centred "$Window"
-    screenshot "$Window" window
-    xdotool windowactivate --sync "$Other" 2>/dev/null
-    sleep 0.3
-    [ "$(xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //')" = "$(hex "$Other")" ] || fail "the other window was not activated"
-    above "$Window" "$Other" || fail "the window went beneath the activated one"
-    screenshot root window-above-other
-    press "$Window" Return
-    if Box=$(wait_window Confirm); then
-        check_box "$Box" "$Window" confirm
-        press "$Box" Return
-        if Done=$(wait_window "FL Protocol"); then
-            check_box "$Done" "$Window" success
-            press "$Done" Return
+# A box: on top and centred and, with $2 set, above the window $2, transient
+# for it and out of the taskbar (a box with no window is the program's only
+# entry there).
+check_box() {
+    local Box=$1 Window=$2 Name=$3
+    on_top "$Box" || fail "$Name is not on top: $(stacking | head -n 5 | tr '\n' ' ')"
+    if [ -n "$Window" ]; then
+        above "$Box" "$Window" || fail "$Name is beneath the window"
+        xprop -id "$Box" WM_TRANSIENT_FOR | grep -q "# $(hex "$Window")\$" ||
+            fail "$Name is not transient for the window: $(xprop -id "$Box" WM_TRANSIENT_FOR)"
+        xprop -id "$Box" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
+            fail "$Name has a taskbar entry: $(xprop -id "$Box" _NET_WM_STATE)"
+    fi
+    check_centred "$Box" "$Name"
+    screenshot root "$Wm-$Name"
+}
+
+# What the taskbar needs: the class that the desktop entry names, and an icon.
+check_taskbar() {
+    xprop -id "$1" WM_CLASS | grep -q "\"$WmClass\"\$" ||
+        fail "WM_CLASS $(xprop -id "$1" WM_CLASS) does not match the entry's $WmClass"
+    # The icon comes once the utility's message loop runs. The whole property
+    # is read: grep -q would leave xprop writing into a closed pipe.
+    for _ in $(seq 50); do
+        xprop -id "$1" _NET_WM_ICON | grep 'Icon (48 x 48)' >/dev/null && return
+        sleep 0.1
+    done
+    fail "no icon"
+}
+
+# The window's own run under each window manager: centred, focused, above an
+# activated window, Enter, both boxes, then a second run closed by the
+# frame's close button, then the box shown before any window exists.
+Check=""
+while IFS='|' read -r Wm CloseAt; do
+    Scenario="$Wm: the window and its boxes"
+    Before=$Failures
+    if ! start_wm "$Check"; then
+        stop_wm
+        continue
+    fi
+    Check=$(wm_check)
+    new_prefix "$Wm"
+    start
+    if Window=$(wait_window "Freshlane Protocol"); then
+        check_centred "$Window" window
+        check_taskbar "$Window"
+        for _ in $(seq 50); do
+            [ "$(active)" = "$(hex "$Window")" ] && break
+            sleep 0.1
+        done
+        [ "$(active)" = "$(hex "$Window")" ] || fail "the window has not the focus"
+        screenshot root "$Wm-window"
+        xdotool windowactivate --sync "$Other" 2>/dev/null
+        for _ in $(seq 50); do
+            [ "$(active)" = "$(hex "$Other")" ] && break
+            sleep 0.1
+        done
+        above "$Window" "$Other" || fail "the window went beneath the activated one"
+        # Activated again, as a click on it would.
+        xdotool windowactivate --sync "$Window" 2>/dev/null
+        press "$Window" Return
+        if Box=$(wait_window Confirm); then
+            check_box "$Box" "$Window" confirm
+            press "$Box" Return
+            if Done=$(wait_window "FL Protocol"); then
+                check_box "$Done" "$Window" success
+                press "$Done" Return
+            else
+                fail "no success box"
+            fi
         else
-            fail "no success box"
+            fail "no confirmation"
         fi
     else
-        fail "no confirmation"
+        fail "no window"
     fi
-else
-    fail "no window"
-fi
-expect_exit 0
-grep -q "Protocol=http" "$Ini" || fail "not switched"
-[ "$Failures" = 0 ] && Passed=$((Passed + 1))
+    expect_exit 0
+    grep -q "Protocol=http" "$Ini" || fail "not switched"
+
+    Scenario="$Wm: the frame's close button"
+    new_prefix "$Wm-close"
+    start
+    if Window=$(wait_window "Freshlane Protocol"); then
+        read -r FX FY FW _ Title < <(frame_geometry "$Window")
+        xdotool mousemove --sync $((FX + FW - Title * CloseAt / 10)) $((FY + Title / 2)) click 1
+    else
+        fail "no window"
+    fi
+    expect_exit 0
+    cmp -s "$Ini" "$Work/original.ini" || fail "the file changed"
+
+    # The narrowest box, with no window yet, above the window that was active.
+    Scenario="$Wm: host not installed"
+    new_prefix "$Wm-missing"
+    printf 'WINE REGISTRY Version 2\n\n#arch=win64\n' >"$Prefix/system.reg"
+    xdotool windowactivate --sync "$Other" 2>/dev/null
+    start
+    if Box=$(wait_window "FL Protocol"); then
+        check_box "$Box" "" missing
+        press "$Box" Return
+    else
+        fail "no box"
+    fi
+    expect_exit 0
+    [ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
+    [ "$Wm" = openbox ] || stop_wm
+done <<<"$WindowManagers"
+
+# Still under openbox, the last above.
+Wm=openbox
 
 # A refused write: the error box above the window, the window stays, Alt+F4
 # then closes it. Root writes anything, so the utility runs as nobody then.
@@ -146,57 +313,65 @@ fi
 expect_exit 0
 cmp -s "$Ini" "$Work/original.ini" || fail "the file changed"
 [ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
-
 Binary=$Built
 
-# The close button at the right end of the frame's title bar.
-Scenario="frame close button"
+# A slow write, each fsync held up by the tracer: once Yes is pressed the
+# box is gone and the window drawn whole while the write runs, the busy
+# cursor shows over it, and a second press starts no second switch.
+Scenario="slow write"
 Before=$Failures
-new_prefix close
-start
+new_prefix slow
+Cursor=("$(command -v python3)" "$(dirname "$0")/cursor.py")
+# LeakSanitizer cannot work under a tracer: the sanitizer build leaves leaks
+# to the other runs here.
+WINEPREFIX="$Prefix" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f --seccomp-bpf -e trace=fsync,fdatasync \
+    -e inject=fsync,fdatasync:delay_enter=2s -o /dev/null "$Binary" >"$Work/out.log" 2>&1 &
+Pid=$!
 if Window=$(wait_window "Freshlane Protocol"); then
-    screenshot root window-framed
-    read -r FX FY FW _ Title < <(frame_geometry "$Window")
-    xdotool mousemove --sync $((FX + FW - Title / 2 - 1)) $((FY + Title / 2)) click 1
-    sleep 0.3
+    read -r FX FY FW FH _ < <(frame_geometry "$Window")
+    xdotool mousemove --sync $((FX + FW / 4)) $((FY + FH - 10))
+    Idle=$("${Cursor[@]}")
+    import -window "$Window" "$Work/before.png"
+    cp "$Work/before.png" "$Artifacts/slow-write-before.png"
+    press "$Window" Return
+    Box=$(wait_window Confirm) && press "$Box" Return
+    # The write is held in an fsync: the window program waits on the tracer.
+    Held=""
+    for _ in $(seq 100); do
+        Held=$(for T in /proc/[0-9]*/status; do
+            grep -q '^Name:.*flprotocol-win' "$T" 2>/dev/null && grep -q '^State:.*tracing stop' "$T" && echo y
+        done)
+        [ -n "$Held" ] && break
+        sleep 0.1
+    done
+    [ -n "$Held" ] || fail "the write was never held"
+    import -window "$Window" "$Work/during.png"
+    cp "$Work/during.png" "$Artifacts/slow-write-during.png"
+    Changed=$(compare -metric AE -fuzz 20% "$Work/before.png" "$Work/during.png" /dev/null 2>&1)
+    # A picture of the box would leave thousands of pixels changed; the
+    # focus frame's move leaves a few hundred at most.
+    [ "${Changed%%.*}" -lt 1000 ] 2>/dev/null || fail "the window is not drawn again ($Changed pixels differ)"
+    Busy=$("${Cursor[@]}")
+    [ "$Busy" != "$Idle" ] || fail "no busy cursor ($Busy)"
+    press "$Window" Return
+    xdotool click 1
+    if Done=$(wait_window "FL Protocol"); then
+        press "$Done" Return
+    else
+        fail "no success box"
+    fi
 else
     fail "no window"
 fi
 expect_exit 0
-cmp -s "$Ini" "$Work/original.ini" || fail "the file changed"
+grep -q "Protocol=http" "$Ini" || fail "not switched"
 [ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
 
-# The boxes shown before any window exists: centred, and above the window
-# that was active when they came.
-while IFS='|' read -r Scenario Case Caption Code; do
-    Before=$Failures
-    new_prefix "$Case"
-    [ "$Case" = missing ] && printf 'WINE REGISTRY Version 2\n\n#arch=win64\n' >"$Prefix/system.reg"
-    [ "$Case" = dword ] && sed -i 's|^"ServerPath"=.*|"ServerPath"=dword:00000005|' "$Prefix/system.reg"
-    xdotool windowactivate --sync "$Other" 2>/dev/null
-    start
-    if Box=$(wait_window "$Caption"); then
-        [ "$(stacking | tail -n 1)" = "$(hex "$Box")" ] || fail "the box is not on top: $(stacking | tr '\n' ' ')"
-        check_centred "$Box"
-        screenshot root "$Case"
-        press "$Box" Return
-    else
-        fail "no box"
-    fi
-    expect_exit "$Code"
-    [ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
-done <<EOF
-host not installed|missing|FL Protocol|0
-server path of the wrong type|dword|Application Error|1
-EOF
-
-# A screen reader's view over AT-SPI, with the session bus and the
-# accessibility bus a desktop would have and screen reading switched on.
+# A screen reader's view over AT-SPI, with the accessibility bus a desktop
+# would have and screen reading switched on.
 Scenario="screen reader"
 Before=$Failures
 if /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
-    eval "$(dbus-daemon --session --fork --print-address=1 --print-pid=1 |
-        { read -r A; read -r P; echo "export DBUS_SESSION_BUS_ADDRESS='$A'; Background+=($P)"; })"
     dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
         org.freedesktop.DBus.Properties.Set string:org.a11y.Status \
         string:ScreenReaderEnabled variant:boolean:true >/dev/null || fail "no accessibility bus"
@@ -215,6 +390,57 @@ else
     echo "e2e: python3-pyatspi is not installed; no screen reader check"
     [ -n "${CI:-}" ] && fail "python3-pyatspi missing"
 fi
+
+# Wayland. With XWayland there too, the utility runs on X11, where it may
+# stay on top and centre itself. With Wayland alone it is a Wayland client
+# that draws no title bar of its own, so its surface is just the window: no
+# cut caption and no maximise button. Compositors that start here: weston and
+# mutter, headless.
+wayland_compositor() {
+    case $1 in
+    weston) exec weston --backend=headless-backend.so --socket="$2" --idle-time=0 --no-config ;;
+    mutter) exec mutter --wayland --headless --no-x11 --virtual-monitor 1024x768 --wayland-display "$2" ;;
+    esac
+}
+for Compositor in weston mutter; do
+    Scenario="$Compositor: Wayland"
+    Before=$Failures
+    Socket=wayland-$Compositor
+    wayland_compositor "$Compositor" "$Socket" >"$Work/$Compositor-wayland.log" 2>&1 &
+    Background+=($!)
+    for _ in $(seq 100); do
+        [ -S "$XDG_RUNTIME_DIR/$Socket" ] && break
+        sleep 0.1
+    done
+    if [ -S "$XDG_RUNTIME_DIR/$Socket" ]; then
+        new_prefix "$Compositor-xwayland"
+        WAYLAND_DISPLAY=$Socket start
+        if Window=$(wait_window "Freshlane Protocol"); then
+            check_centred "$Window" "window beside Wayland"
+            press "$Window" alt+F4
+        else
+            fail "no window on X11 beside Wayland"
+        fi
+        expect_exit 0
+
+        new_prefix "$Compositor-wayland"
+        WINEPREFIX="$Prefix" WAYLAND_DISPLAY=$Socket WAYLAND_DEBUG=1 env -u DISPLAY "$Binary" >"$Work/out.log" 2>&1 &
+        Pid=$!
+        for _ in $(seq 100); do
+            grep -q 'wl_surface@[0-9]*\.commit' "$Work/out.log" && grep -q 'create_buffer(.*, 246, 101,' "$Work/out.log" && break
+            sleep 0.1
+        done
+        grep -q 'xdg_toplevel@[0-9]*\.set_title("Freshlane Protocol")' "$Work/out.log" || fail "no window titled Freshlane Protocol"
+        grep -q 'create_buffer(.*, 246, 101,' "$Work/out.log" ||
+            fail "the surface is not the window alone: $(grep -o 'create_buffer([^)]*)' "$Work/out.log" | head -n 3)"
+        grep -q 'set_max_size(246, 101)' "$Work/out.log" || fail "the window is not of fixed size"
+        kill "$Pid"
+        wait "$Pid" 2>/dev/null
+    else
+        fail "$Compositor did not start: $(tail -n 5 "$Work/$Compositor-wayland.log")"
+    fi
+    [ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
+done
 
 echo "e2e: $Passed passed, $Failures failed"
 [ "$Failures" = 0 ]

@@ -32,6 +32,10 @@ OwnHeaders = {"platform/registry/RegistryFile.h", "platform/profile/ProfileText.
 # Headers internal to the platform layer: included from platform/ and the tests only.
 PlatformOnly = {"platform/text/TextRules.h"}
 
+# Qt is the desktop framework's own: no other folder includes a Qt header.
+QtInclude = re.compile(r'^\s*#\s*include\s*[<"](Q[A-Za-z]*|Qt[A-Za-z]*/[^>"]*)[>"]', re.M)
+QtFolders = ("platform/desktop/", "tests/", "bench/")
+
 Root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".")
 Include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
@@ -50,7 +54,11 @@ for File in sorted(Root.glob("**/*")):
         continue
     Name = File.relative_to(Root).as_posix()
     Own = LayerOf(Name)
-    Includes[Name] = Include.findall(File.read_text(encoding="utf-8", errors="replace"))
+    Text = File.read_text(encoding="utf-8", errors="replace")
+    Includes[Name] = Include.findall(Text)
+    if not Name.startswith(QtFolders):
+        for Header in QtInclude.findall(Text):
+            Faults.append(f"{Name}: <{Header}> is Qt, which only platform/desktop uses")
     for Target in Includes[Name]:
         if "/" not in Target:
             Faults.append(f"{Name}: \"{Target}\" is not written from the project's root")

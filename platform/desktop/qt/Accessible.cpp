@@ -44,6 +44,9 @@ public:
                 Name.chop(1);
             return Name;
         }
+        // An edit that labels another is named by its own text, as a label is.
+        if (Kind == QAccessible::Name && Edit->accessibleName().isEmpty() && Edit->GetLabelled())
+            return Edit->text();
         return QAccessibleWidget::text(Kind);
     }
 

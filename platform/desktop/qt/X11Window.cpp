@@ -1,0 +1,157 @@
+#include "platform/desktop/qt/X11Window.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <xcb/xcb.h>
+
+namespace {
+
+template <typename T> using TReply = std::unique_ptr<T, decltype(&std::free)>;
+
+// How often a wait looks again, and for how many looks at most.
+const auto Pause = std::chrono::milliseconds(2);
+const int ShortWait = 50; // a tenth of a second
+const int LongWait = 250; // half a second
+
+// Qt's connection to the X server; null on any other platform (offscreen
+// among them, which may still answer for X11).
+xcb_connection_t* Connection() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* X11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return X11 ? X11->connection() : nullptr;
+}
+
+xcb_atom_t Atom(xcb_connection_t* X, const char* Name) {
+    TReply<xcb_intern_atom_reply_t> Reply(
+        xcb_intern_atom_reply(
+            X, xcb_intern_atom(X, 0, static_cast<uint16_t>(std::strlen(Name)), Name), nullptr),
+        &std::free);
+    return Reply ? Reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+TReply<xcb_get_property_reply_t> Property(xcb_connection_t* X, xcb_window_t Window, xcb_atom_t Name,
+                                          xcb_atom_t Type, uint32_t Length) {
+    return {
+        xcb_get_property_reply(X, xcb_get_property(X, 0, Window, Name, Type, 0, Length), nullptr),
+        &std::free};
+}
+
+xcb_window_t RootOf(xcb_connection_t* X, xcb_window_t Window) {
+    TReply<xcb_get_geometry_reply_t> Geometry(
+        xcb_get_geometry_reply(X, xcb_get_geometry(X, Window), nullptr), &std::free);
+    return Geometry ? Geometry->root : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+bool Supported(xcb_connection_t* X, xcb_window_t Root, xcb_atom_t Wanted) {
+    auto Reply = Property(X, Root, Atom(X, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 4096);
+    if (!Reply || Reply->format != 32)
+        return false;
+    auto* Atoms = static_cast<xcb_atom_t*>(xcb_get_property_value(Reply.get()));
+    for (uint32_t I = 0; I < Reply->value_len; ++I)
+        if (Atoms[I] == Wanted)
+            return true;
+    return false;
+}
+
+// The window's _NET_FRAME_EXTENTS (left, right, top, bottom) as margins, or
+// nothing while the window manager has set none.
+std::optional<QMargins> Extents(xcb_connection_t* X, xcb_window_t Window) {
+    auto Reply = Property(X, Window, Atom(X, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 4);
+    if (!Reply || Reply->format != 32 || Reply->value_len != 4)
+        return std::nullopt;
+    auto* Value = static_cast<uint32_t*>(xcb_get_property_value(Reply.get()));
+    return QMargins(static_cast<int>(Value[0]), static_cast<int>(Value[2]),
+                    static_cast<int>(Value[1]), static_cast<int>(Value[3]));
+}
+
+QMargins WaitForExtents(xcb_connection_t* X, xcb_window_t Window, int Looks) {
+    for (int Look = 0; Look < Looks; ++Look) {
+        if (auto Found = Extents(X, Window))
+            return *Found;
+        std::this_thread::sleep_for(Pause);
+    }
+    return {};
+}
+
+// Whether the window manager still has Window on the screen: its WM_STATE
+// says NormalState or IconicState, or Window still sits in a frame.
+bool Managed(xcb_connection_t* X, xcb_window_t Window, xcb_window_t Root) {
+    xcb_atom_t State = Atom(X, "WM_STATE");
+    auto Reply = Property(X, Window, State, State, 2);
+    bool Shown = Reply && Reply->format == 32 && Reply->value_len >= 1 &&
+                 *static_cast<uint32_t*>(xcb_get_property_value(Reply.get())) != 0;
+    if (Shown)
+        return true;
+    TReply<xcb_query_tree_reply_t> Tree(xcb_query_tree_reply(X, xcb_query_tree(X, Window), nullptr),
+                                        &std::free);
+    return Reply && Reply->value_len >= 1 && Tree && Tree->parent != Root;
+}
+
+} // namespace
+
+QMargins RequestFrameExtents(QWidget* Window) {
+    xcb_connection_t* X = Connection();
+    if (!X)
+        return {};
+    auto Id = static_cast<xcb_window_t>(Window->winId());
+    xcb_window_t Root = RootOf(X, Id);
+    xcb_atom_t Request = Atom(X, "_NET_REQUEST_FRAME_EXTENTS");
+    if (Root == XCB_WINDOW_NONE || Request == XCB_ATOM_NONE || !Supported(X, Root, Request))
+        return {};
+    xcb_client_message_event_t Event{};
+    Event.response_type = XCB_CLIENT_MESSAGE;
+    Event.format = 32;
+    Event.window = Id;
+    Event.type = Request;
+    xcb_send_event(X, 0, Root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&Event));
+    xcb_flush(X);
+    return WaitForExtents(X, Id, ShortWait);
+}
+
+QMargins MappedFrameExtents(QWidget* Window) {
+    xcb_connection_t* X = Connection();
+    if (!X)
+        return {};
+    auto Id = static_cast<xcb_window_t>(Window->winId());
+    // No wait where no window manager says that it sets them.
+    if (!Supported(X, RootOf(X, Id), Atom(X, "_NET_FRAME_EXTENTS")))
+        return {};
+    xcb_flush(X);
+    return WaitForExtents(X, Id, LongWait);
+}
+
+void SkipTaskbar(QWidget* Window) {
+    xcb_connection_t* X = Connection();
+    if (!X)
+        return;
+    // Qt adds its own states to the property when it maps the window and
+    // keeps those already there.
+    xcb_atom_t Skip = Atom(X, "_NET_WM_STATE_SKIP_TASKBAR");
+    xcb_change_property(X, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(Window->winId()),
+                        Atom(X, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &Skip);
+}
+
+void WaitWithdrawn(QWidget* Window) {
+    xcb_connection_t* X = Connection();
+    if (!X || !Window->internalWinId())
+        return;
+    auto Id = static_cast<xcb_window_t>(Window->internalWinId());
+    xcb_window_t Root = RootOf(X, Id);
+    xcb_flush(X);
+    for (int Look = 0; Look < LongWait && Managed(X, Id, Root); ++Look)
+        std::this_thread::sleep_for(Pause);
+}
+
+void SyncDisplay() {
+    if (xcb_connection_t* X = Connection())
+        std::free(xcb_get_input_focus_reply(X, xcb_get_input_focus(X), nullptr));
+}
