@@ -228,6 +228,9 @@ int RunCommandLine(int argc, char** argv) {
         if (Options.Action == ListPrefixes)
             return ListHostPrefixes(Options);
         return StatusOrSet(Options);
+    } catch (const EPrefixNotOwned& E) {
+        Err(AnsiToUtf8(E.GetMessage()) + "\n");
+        return ExitNotOwner;
     } catch (const Exception& E) {
         std::string Message = AnsiToUtf8(WithFinalPeriod(E.GetMessage()));
         if (E.GetClassName() == "EIniFileException")

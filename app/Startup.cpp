@@ -5,6 +5,7 @@
 #include "host/HostProduct.h"
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/Forms.h"
+#include "platform/text/CodePage.h"
 #include "platform/wine/WinePrefix.h"
 #include "platform/wine/WineServer.h"
 #include "ui/Unit1.h"
@@ -46,7 +47,14 @@ bool SettlePrefix(int& ExitCode) {
     case TPrefixChoice::Chosen:
         break;
     }
-    SetWinePrefixPath(Choice.Path);
+    try {
+        SetWinePrefixPath(Choice.Path);
+    } catch (const EPrefixNotOwned& E) {
+        std::fprintf(stderr, "%s\n", AnsiToUtf8(E.GetMessage()).c_str());
+        ShowMessage(E.GetMessage());
+        ExitCode = 1;
+        return false;
+    }
     if (WineServerRunning(Choice.Path))
         std::fprintf(stderr,
                      "warning: a Wine server is running for %s; the registry on disk may not "

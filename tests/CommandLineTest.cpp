@@ -216,6 +216,9 @@ TEST_F(CommandLine, RefusedWriteExitsWithOne) {
     std::string Folder = Prefix + "/drive_c/Host";
     for (const std::string& Path : {Home.GetPath().string(), Prefix, Prefix + "/drive_c"})
         chmod(Path.c_str(), 0755);
+    // The prefix is the unprivileged user's own, as Wine requires.
+    if (getuid() == 0 && chown(Prefix.c_str(), 65534, 65534) != 0)
+        FAIL() << "cannot hand the prefix to the unprivileged user";
     chmod(Folder.c_str(), 0555);
     chmod((Folder + "/Parmolet.ini").c_str(), 0444);
     chmod((Prefix + "/system.reg").c_str(), 0444);

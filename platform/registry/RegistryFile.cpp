@@ -1,6 +1,7 @@
 #include "platform/registry/RegistryFile.h"
 
 #include "platform/files/Descriptor.h"
+#include "platform/system/SysUtils.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/TextRules.h"
 
@@ -143,8 +144,8 @@ class TLineReader {
 public:
     static constexpr size_t ChunkBytes = StreamChunkBytes;
 
-    explicit TLineReader(TByteSource& ASource)
-        : Source(ASource), Buffer(SharedBuffer<char, 3>(ChunkBytes)) {}
+    TLineReader(TByteSource& ASource, const std::string& AName)
+        : Source(ASource), Name(AName), Buffer(SharedBuffer<char, 3>(ChunkBytes)) {}
     ~TLineReader() { ReleaseLarger(Buffer, ChunkBytes); }
     TLineReader(const TLineReader&) = delete;
     TLineReader& operator=(const TLineReader&) = delete;
@@ -239,6 +240,11 @@ private:
     bool Fill() {
         if (AtEnd)
             return false;
+        if (Pos == 0 && Filled == Buffer.size() && Buffer.size() >= HeldLineBytes)
+            throw EInOutError("A line of " +
+                              (Name.empty() ? std::string("the registry") : Utf8ToAnsi(Name)) +
+                              " is longer than " + std::to_string(HeldLineBytes >> 20) +
+                              " MiB, more than a registry line holds; the registry is not read");
         MakeRoom(Buffer, Pos, Filled);
         size_t N = Source.Read(Buffer.data() + Filled, Buffer.size() - Filled);
         if (N == 0) {
@@ -250,6 +256,7 @@ private:
     }
 
     TByteSource& Source;
+    const std::string& Name;
     std::vector<char>& Buffer;
     size_t Pos = 0;
     size_t Filled = 0;
@@ -604,6 +611,7 @@ std::optional<TRegistryFile> TRegistryFile::Load(const std::string& Path) {
         return std::nullopt;
     TRegistryFile Registry;
     Registry.File = std::move(File);
+    Registry.Name = Path;
     return Registry.ReadPreamble();
 }
 
@@ -621,7 +629,7 @@ std::unique_ptr<TByteSource> TRegistryFile::Open() const {
 
 std::optional<TRegistryFile> TRegistryFile::ReadPreamble() {
     std::unique_ptr<TByteSource> Source = Open();
-    TLineReader Reader(*Source);
+    TLineReader Reader(*Source, Name);
     std::string_view Line;
     if (!Reader.Next(Line) || Line != "WINE REGISTRY Version 2")
         return std::nullopt;
@@ -652,7 +660,7 @@ TRegistryFile::Search(std::vector<std::u16string> Path, bool StopAtKey, TKeyScan
         TKeySearch Search(Path);
         std::unique_ptr<TByteSource> Source = Open();
         {
-            TLineReader Reader(*Source);
+            TLineReader Reader(*Source, Name);
             Search.Run(Reader, StopAtKey, Scan);
         }
         // A file that cannot be read to its end holds no key that can be trusted.

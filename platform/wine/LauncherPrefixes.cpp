@@ -1,6 +1,7 @@
 #include "platform/wine/LauncherPrefixes.h"
 
-#include "platform/files/WholeFile.h"
+#include "platform/wine/SmallFile.h"
+#include "platform/wine/WinePrefix.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -42,10 +43,10 @@ std::vector<std::string> SortedEntries(const std::string& Folder) {
 // The quoted "path" values of a libraryfolders.vdf, unescaped.
 std::vector<std::string> SteamLibraries(const std::string& Vdf) {
     std::vector<std::string> Libraries;
-    TFileRead File = ReadWholeFile(Vdf);
-    if (File.Status != TReadStatus::Read)
+    std::optional<std::string> File = ReadSmallFile(Vdf, RecordBytes);
+    if (!File)
         return Libraries;
-    std::string_view Text = File.Bytes.View();
+    std::string_view Text = *File;
     std::vector<std::string> Tokens;
     for (size_t I = 0; I < Text.size(); ++I) {
         if (Text[I] != '"')
@@ -64,20 +65,34 @@ std::vector<std::string> SteamLibraries(const std::string& Vdf) {
     return Libraries;
 }
 
+// A folder by its device and inode: the same however it is reached.
+class TSeenFolders {
+public:
+    // True the first time Path's folder comes; false then, and when it cannot be looked at.
+    bool First(const std::string& Path, struct stat& St) {
+        return ::stat(Path.c_str(), &St) == 0 && Seen.insert({St.st_dev, St.st_ino}).second;
+    }
+
+private:
+    std::set<std::pair<dev_t, ino_t>> Seen;
+};
+
 class TCollector {
 public:
     void Add(const char* Launcher, const std::string& Name, const std::string& Path) {
         struct stat St;
         if (::stat((Path + "/system.reg").c_str(), &St) != 0 || !S_ISREG(St.st_mode))
             return;
-        if (::stat(Path.c_str(), &St) != 0 || !Seen.insert({St.st_dev, St.st_ino}).second)
+        if (!Prefixes.First(Path, St))
             return;
-        Found.push_back({Launcher, Name, Path});
+        std::optional<TPrefixOwner> Owner = PrefixOwner(Path);
+        Found.push_back({Launcher, Name, Path, Owner ? Owner->Name : std::string(),
+                         Owner ? Owner->Id : St.st_uid});
     }
     std::vector<TLauncherPrefix> Found;
 
 private:
-    std::set<std::pair<dev_t, ino_t>> Seen;
+    TSeenFolders Prefixes;
 };
 
 } // namespace
@@ -88,12 +103,16 @@ std::vector<TLauncherPrefix> LauncherPrefixes(const std::string& Home) {
     for (const TPlace& Place : Places(Home))
         for (const std::string& Name : SortedEntries(Place.Folder))
             Collector.Add(Place.Launcher, Name, Place.Folder + "/" + Name);
+    TSeenFolders Libraries;
     for (const char* Root : SteamRoots) {
-        std::vector<std::string> Libraries = {Home + Root};
+        std::vector<std::string> Listed = {Home + Root};
         for (std::string& Library : SteamLibraries(Home + Root + "/steamapps/libraryfolders.vdf"))
-            Libraries.push_back(std::move(Library));
-        for (const std::string& Library : Libraries) {
+            Listed.push_back(std::move(Library));
+        for (const std::string& Library : Listed) {
             std::string CompatData = Library + "/steamapps/compatdata";
+            struct stat St;
+            if (!Libraries.First(CompatData, St))
+                continue;
             for (const std::string& Id : SortedEntries(CompatData))
                 Collector.Add("Steam", Id, CompatData + "/" + Id + "/pfx");
         }
