@@ -233,7 +233,8 @@ int ListHostPrefixes(const TOptions& Options) {
         TJson Array = TJson::array();
         for (const TLauncherPrefix& P : Found)
             Array.push_back(
-                {{"launcher", P.Launcher}, {"name", JsonPath(P.Name)}, {"path", JsonPath(P.Path)}});
+                {{"launcher", P.Launcher}, {"name", JsonPath(P.Name)}, {"path", JsonPath(P.Path)},
+                 {"owner", JsonPath(P.Owner)}});
         if (!Found.empty())
             OutJson(Array);
     } else {
@@ -390,6 +391,8 @@ int RunCommandLine(int argc, char** argv) {
     } catch (const EInOutError& E) {
         return Fail(Options,
                     {ExitReadError, QuotedName(AnsiToUtf8(WithFinalPeriod(E.GetMessage()))), ""});
+    } catch (const EPrefixNotOwned& E) {
+        return Fail(Options, {ExitNotOwner, QuotedName(AnsiToUtf8(E.GetMessage())), ""});
     } catch (const Exception& E) {
         return Fail(Options, {ExitFailed,
                               UnexpectedErrorHeading(E.GetClassName()) + "\n" +

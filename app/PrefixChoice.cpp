@@ -1,14 +1,47 @@
 #include "app/PrefixChoice.h"
 
 #include "host/HostProduct.h"
+#include "platform/registry/Registry.h"
+#include "platform/text/CodePage.h"
 #include "platform/text/Quoting.h"
 #include "platform/wine/WinePrefix.h"
 
+#include <cstdio>
+#include <unistd.h>
+
 namespace {
 
+void Note(const std::string& Text) {
+    std::fprintf(stderr, "note: %s\n", Text.c_str());
+}
+
+// Those that hold the host key. A prefix of another user is passed over
+// unread, as Wine would refuse it, and so is one whose registry cannot be
+// looked through; standard error says which.
 std::vector<TLauncherPrefix> WithHost(std::vector<TLauncherPrefix> Prefixes) {
-    std::erase_if(Prefixes, [](const TLauncherPrefix& P) { return !HostKeyInPrefix(P.Path); });
+    std::erase_if(Prefixes, [](const TLauncherPrefix& P) {
+        if (P.OwnerId != ::geteuid()) {
+            Note("passed over " + P.Path + ": it belongs to " + P.Owner + ".");
+            return true;
+        }
+        try {
+            return !HostKeyInPrefix(P.Path);
+        } catch (const Exception& E) {
+            Note("passed over " + P.Path + ": " + AnsiToUtf8(E.GetMessage()) + ".");
+            return true;
+        }
+    });
     return Prefixes;
+}
+
+// The launchers' prefixes under the home folder; none, with a note, when HOME
+// is not an absolute path.
+std::vector<TLauncherPrefix> HomePrefixes() {
+    if (std::string Error = RelativeHomeError(); !Error.empty()) {
+        Note(Error);
+        return {};
+    }
+    return LauncherPrefixes(HomeFolder());
 }
 
 } // namespace
@@ -33,7 +66,8 @@ TPrefixChoice ChoosePrefix(const std::optional<std::string>& Given) {
         return Choice;
     }
     Choice.Path = Setting.Path;
-    if (Setting.FromVariable)
+    // ~/.wine of another user is not read here: the search below passes it over.
+    if (Setting.FromVariable || (PrefixOwnedByUser(Setting.Path) && HostKeyInPrefix(Setting.Path)))
         return Choice;
     std::string Home = HomeFolder();
     if (HostKeyInPrefix(Setting.Path)) {
@@ -58,10 +92,15 @@ TPrefixChoice ChoosePrefix(const std::optional<std::string>& Given) {
 std::vector<TLauncherPrefix> PrefixesWithHost() {
     std::vector<TLauncherPrefix> Found;
     TPrefixSetting Setting = PrefixFromEnvironment();
-    if (Setting.FromVariable && Setting.Error.empty() && HostKeyInPrefix(Setting.Path))
-        Found.push_back(
-            {"WINEPREFIX", Setting.Path.substr(Setting.Path.rfind('/') + 1), Setting.Path});
-    for (TLauncherPrefix& Prefix : WithHost(LauncherPrefixes(HomeFolder())))
+    if (Setting.FromVariable && Setting.Error.empty()) {
+        std::optional<TPrefixOwner> Owner = PrefixOwner(Setting.Path);
+        if (Owner)
+            for (TLauncherPrefix& Prefix :
+                 WithHost({{"WINEPREFIX", Setting.Path.substr(Setting.Path.rfind('/') + 1),
+                            Setting.Path, Owner->Name, Owner->Id}}))
+                Found.push_back(std::move(Prefix));
+    }
+    for (TLauncherPrefix& Prefix : WithHost(HomePrefixes()))
         if (Found.empty() || Found[0].Path != Prefix.Path)
             Found.push_back(std::move(Prefix));
     return Found;

@@ -27,11 +27,16 @@ struct TPrefixChoice {
 };
 
 // Given is the value of --prefix, when there was one. Reads only the
-// environment and the registry files it looks at.
+// environment and the registry files it looks at, and never one in a prefix
+// of another user: those the search finds are passed over with a note on
+// standard error (the given or named prefix is checked when it is set, by
+// SetWinePrefixPath). A relative HOME is Refused when the home folder is
+// needed (no WINEPREFIX), as a relative WINEPREFIX is.
 TPrefixChoice ChoosePrefix(const std::optional<std::string>& Given);
 
-// Every prefix that holds the host's key: $WINEPREFIX's when it is set, then
-// those of LauncherPrefixes.
+// Every prefix of this user that holds the host's key: $WINEPREFIX's when it
+// is set, then those of LauncherPrefixes; others' are passed over as
+// ChoosePrefix passes them over.
 std::vector<TLauncherPrefix> PrefixesWithHost();
 
 // The note that ~/.wine is used although Choice.AlsoHolding hold the host

@@ -5,6 +5,7 @@
 #include "host/HostOperation.h"
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/Forms.h"
+#include "platform/text/CodePage.h"
 #include "platform/wine/WinePrefix.h"
 #include "platform/wine/WineServer.h"
 #include "ui/Unit1.h"
@@ -47,7 +48,14 @@ bool SettlePrefix(int& ExitCode) {
     }
     if (std::string Note = AlsoHoldingMessage(Choice); !Note.empty())
         std::fprintf(stderr, "flprotocol: %s\n", Note.c_str());
-    SetWinePrefixPath(Choice.Path);
+    try {
+        SetWinePrefixPath(Choice.Path);
+    } catch (const EPrefixNotOwned& E) {
+        std::fprintf(stderr, "flprotocol: %s\n", AnsiToUtf8(E.GetMessage()).c_str());
+        ShowMessage(E.GetMessage());
+        ExitCode = 1;
+        return false;
+    }
     if (WineServerRunning(Choice.Path))
         std::fprintf(stderr, "flprotocol: %s\n", WineServerWarning(Choice.Path).c_str());
     return true;

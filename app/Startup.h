@@ -6,8 +6,9 @@
 // main form.
 void StartUtility();
 
-// Settles the Wine prefix for the window: a refused WINEPREFIX is said on
-// standard error and in a plain box (false, exit code 1); several prefixes
+// Settles the Wine prefix for the window: a refused WINEPREFIX or HOME, and a
+// prefix that belongs to another user, are said on standard error and in a
+// plain box (false, exit code 1); several prefixes
 // holding the host are offered in a chooser, whose Cancel gives false with
 // exit code 0. True when the run goes on. Needs the application object
 // initialised and titled.

@@ -2,6 +2,7 @@
 
 #include "platform/profile/IniFiles.h"
 #include "platform/registry/Registry.h"
+#include "platform/wine/WinePrefix.h"
 
 std::string HostServerPath;
 
@@ -34,9 +35,19 @@ bool HostInstalled() {
     Registry.SetRootKey(HKEY_LOCAL_MACHINE);
     if (!Registry.OpenKey(HostKey, false))
         return false;
-    HostServerPath = Registry.ReadString("ServerPath");
+    std::string ServerPath = Registry.ReadString("ServerPath");
     Registry.CloseKey();
-    return !HostServerPath.empty();
+    if (ServerPath.empty())
+        return false;
+    // A relative path would name a folder of wherever the program was started.
+    if (!IsAbsoluteWindowsPath(ServerPath))
+        throw ERegistryException("The host's folder \"" + ServerPath +
+                                 "\" (ServerPath) is not an absolute Windows path such as "
+                                 "C:\\Halvora; nothing was read or written");
+    HostServerPath = ServerPath;
+    // The version gate, the fresh read and the write all act on this file.
+    PinWindowsPath(HostConfigFileName());
+    return true;
 }
 
 bool HostKeyInPrefix(const std::string& Prefix) {

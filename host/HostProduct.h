@@ -11,8 +11,11 @@
 extern std::string HostServerPath;
 
 // True when HKEY_LOCAL_MACHINE\Software\Korvane\OBRX4 opens for reading and
-// its "ServerPath" is not empty; HostServerPath then holds it. Raises
-// ERegistryException for a "ServerPath" that is not a string or cannot be read.
+// its "ServerPath" is not empty; HostServerPath then holds it, and the host's
+// configuration file is pinned for the run (PinWindowsPath): every later
+// read and write of it must find that same file. Raises ERegistryException
+// for a "ServerPath" that is not a string, cannot be read, or is not an
+// absolute Windows path (IsAbsoluteWindowsPath).
 bool HostInstalled();
 
 // True when the registry of Prefix (not the one in use) holds the host's key,

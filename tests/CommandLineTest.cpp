@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
@@ -522,6 +523,9 @@ TEST_F(CommandLine, PrefixThroughALinkOrLauncherAndTheListing) {
     ASSERT_EQ(Array.size(), 2u) << Json.Out;
     EXPECT_EQ(Array[0]["launcher"], "Lutris");
     EXPECT_EQ(Array[1]["name"], "Halvora");
+    const passwd* Me = getpwuid(geteuid());
+    ASSERT_NE(Me, nullptr);
+    EXPECT_EQ(Array[0]["owner"], Me->pw_name);
 
     // ~/.wine is used, and standard error names the others that hold the host.
     std::string Default = MakeHost(".wine", Version5);

@@ -1,9 +1,10 @@
 // A test in a Wine prefix of its own, with the folder C:\Host made and the
-// host lookup's remembered folder cleared before and after; RegisterHost
-// writes the host key.
+// host lookup's remembered folder and the pinned files cleared before and
+// after; RegisterHost writes the host key.
 #pragma once
 
 #include "host/HostProduct.h"
+#include "platform/wine/WinePrefix.h"
 #include "tests/TestSupport.h"
 
 #include <filesystem>
@@ -14,9 +15,13 @@ class THostPrefixTest : public testing::Test {
 protected:
     void SetUp() override {
         HostServerPath.clear();
+        ForgetPinnedFiles();
         std::filesystem::create_directories(Prefix.DriveC() + "/Host");
     }
-    void TearDown() override { HostServerPath.clear(); }
+    void TearDown() override {
+        HostServerPath.clear();
+        ForgetPinnedFiles();
+    }
 
     // The registry of a 32-bit prefix holding the host key, whose ServerPath
     // is Data as the registry file spells it.

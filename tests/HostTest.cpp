@@ -5,9 +5,12 @@
 #include "tests/ScopedCodePage.h"
 #include "tests/TestSupport.h"
 
+#include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -23,9 +26,9 @@ TEST_F(Host, InstalledWhenTheKeyHasAServerPath) {
 
 TEST_F(Host, TrailingSeparatorIsJoinedAsItIs) {
     RegisterHost("\"C:\\\\Host\\\\\"");
+    WriteBytes(IniPath(), "[System]\r\nCD_Version=5\r\n");
     ASSERT_TRUE(HostInstalled());
     EXPECT_EQ(HostConfigFileName(), "C:\\Host\\\\Parmolet.ini");
-    WriteBytes(IniPath(), "[System]\r\nCD_Version=5\r\n");
     EXPECT_TRUE(HostVersionSupported());
 }
 
@@ -55,6 +58,30 @@ TEST_F(Host, ReadOnlyRegistryStillFindsTheHost) {
     }
 }
 
+// A ServerPath that would name a folder of wherever the program runs is
+// refused, with a sentence naming it, before any file is looked at.
+TEST_F(Host, ServerPathMustBeAnAbsoluteWindowsPath) {
+    for (auto [Data, Installed] :
+         {std::pair{"\"C:\\\\Host\"", true}, std::pair{"\"\\\\\\\\?\\\\C:\\\\Host\"", true},
+          std::pair{"\"\\\\tmp\\\\Host\"", false}, std::pair{"\"Host\"", false},
+          std::pair{"\"C:Host\"", false}, std::pair{"\"..\\\\Host\"", false}}) {
+        RegisterHost(Data);
+        HostServerPath.clear();
+        if (Installed) {
+            EXPECT_TRUE(HostInstalled()) << Data;
+            continue;
+        }
+        try {
+            HostInstalled();
+            ADD_FAILURE() << Data << " was taken";
+        } catch (const ERegistryException& E) {
+            EXPECT_NE(E.GetMessage().find("is not an absolute Windows path"), std::string::npos)
+                << E.GetMessage();
+        }
+        EXPECT_EQ(HostServerPath, "") << Data;
+    }
+}
+
 TEST_F(Host, ServerPathOfAnotherTypeRaises) {
     RegisterHost("dword:00000005");
     EXPECT_THROW(HostInstalled(), ERegistryException);
@@ -75,16 +102,17 @@ TEST_F(Host, VersionGate) {
           TCase{"CD_Version=4.9", false}, TCase{"CD_Version=", false}, TCase{"CD_Version=0", false},
           TCase{"CD_Version=v6", true}, TCase{"CD_Version=A", true}, TCase{"Other=9", false}}) {
         WriteBytes(IniPath(), std::string("[System]\r\n") + Case.Line + "\r\n");
+        ASSERT_TRUE(HostInstalled()) << "a new run, for a file that was not there";
         EXPECT_EQ(HostVersionSupported(), Case.Supported) << Case.Line;
     }
 }
 
 TEST_F(Host, ProtocolReadAndChange) {
     RegisterHost("\"C:\\\\Host\"");
-    ASSERT_TRUE(HostInstalled());
     const std::string Before = "[System]\r\nCD_Version=5\r\n\r\n[Freshlane]\r\nServer=upgrade."
                                "example\r\n\r\n[Z]\r\nq=1\r\n";
     WriteBytes(IniPath(), Before);
+    ASSERT_TRUE(HostInstalled());
     EXPECT_EQ(ReadStoredProtocol(), "ftp");
     StoreProtocol("http");
     EXPECT_EQ(ReadBytes(IniPath()), "[System]\r\nCD_Version=5\r\n\r\n[Freshlane]\r\n"
@@ -99,8 +127,8 @@ TEST_F(Host, ProtocolReadAndChange) {
 
 TEST_F(Host, ChangeToHttpCreatesTheSection) {
     RegisterHost("\"C:\\\\Host\"");
-    ASSERT_TRUE(HostInstalled());
     WriteBytes(IniPath(), "[System]\r\nCD_Version=5\r\n");
+    ASSERT_TRUE(HostInstalled());
     StoreProtocol("http");
     EXPECT_EQ(ReadBytes(IniPath()), "[System]\r\nCD_Version=5\r\n[Freshlane]\r\nProtocol=http\r\n"
                                     "InitDir=korvane/oBRX\r\n");
@@ -108,8 +136,8 @@ TEST_F(Host, ChangeToHttpCreatesTheSection) {
 
 TEST_F(Host, FailedWriteStopsBeforeInitDir) {
     RegisterHost("\"C:\\\\Host\"");
-    ASSERT_TRUE(HostInstalled());
     WriteBytes(IniPath(), "[System]\r\nCD_Version=5\r\n");
+    ASSERT_TRUE(HostInstalled());
     chmod(IniPath().c_str(), 0444);
     try {
         StoreProtocol("http");
@@ -123,8 +151,8 @@ TEST_F(Host, FailedWriteStopsBeforeInitDir) {
 
 TEST_F(Host, StoredValuesOtherThanFtpMeanHttp) {
     RegisterHost("\"C:\\\\Host\"");
-    ASSERT_TRUE(HostInstalled());
     WriteBytes(IniPath(), "[Freshlane]\r\nProtocol=\r\n");
+    ASSERT_TRUE(HostInstalled());
     EXPECT_EQ(ReadStoredProtocol(), "");
     WriteBytes(IniPath(), "[Freshlane]\r\nProtocol=FTP\r\nInitDir=x\r\n");
     EXPECT_EQ(ReadStoredProtocol(), "FTP");
@@ -140,10 +168,10 @@ TEST_F(Host, StoredValuesOtherThanFtpMeanHttp) {
 // the forms without one work on the host's.
 TEST_F(Host, RulesGivenAFileUseThatFile) {
     RegisterHost("\"C:\\\\Host\"");
-    ASSERT_TRUE(HostInstalled());
-    EXPECT_EQ(HostConfigFileName("D:\\Other"), "D:\\Other\\Parmolet.ini");
     const std::string HostFile = "[System]\r\nCD_Version=5\r\n";
     WriteBytes(IniPath(), HostFile);
+    ASSERT_TRUE(HostInstalled());
+    EXPECT_EQ(HostConfigFileName("D:\\Other"), "D:\\Other\\Parmolet.ini");
     const std::string Other = "C:\\Other.ini";
     const std::string OtherPath = Prefix.DriveC() + "/Other.ini";
     EXPECT_EQ(HostVersion(Other), "4") << "no file";
@@ -158,6 +186,62 @@ TEST_F(Host, RulesGivenAFileUseThatFile) {
     EXPECT_EQ(ReadBytes(IniPath()), HostFile);
     StoreProtocol(Other, "ftp");
     EXPECT_EQ(ReadBytes(OtherPath), "[System]\r\nCD_Version=7\r\n[Freshlane]\r\n");
+}
+
+// One file per run: while the gate, the fresh read and the writes are made,
+// another program keeps swapping the host's file with a link to a stand-in
+// for a system file (one that passes the version gate) or to a file not yet
+// there. Neither is ever read, written or made; what is done to the host's
+// own file is done whole or not at all.
+TEST_F(Host, FileSwappedDuringTheRunIsNeitherReadNorWritten) {
+    const std::string Gated = "[System]\r\nCD_Version=5\r\n";
+    TTempDir System;
+    std::string StandIn = System.File("passwd");
+    std::string Missing = System.File("created");
+    WriteBytes(StandIn, Gated);
+    chmod(StandIn.c_str(), 0644);
+    RegisterHost();
+    std::string Folder = Prefix.DriveC() + "/Host";
+    for (const std::string& Target : {StandIn, Missing}) {
+        for (int Round = 0; Round < 40; ++Round) {
+            // A swap back that another rename beat may leave names behind.
+            std::filesystem::remove_all(Folder);
+            std::filesystem::create_directory(Folder);
+            WriteBytes(IniPath(), Gated);
+            std::filesystem::create_symlink(Target, Folder + "/link");
+            ForgetPinnedFiles();
+            HostServerPath.clear();
+            ASSERT_TRUE(HostInstalled());
+            std::atomic<bool> Stop = false;
+            std::thread Swapper([&] {
+                // Parmolet.ini and the link trade places, over and over.
+                while (!Stop) {
+                    std::rename(IniPath().c_str(), (Folder + "/real").c_str());
+                    std::rename((Folder + "/link").c_str(), IniPath().c_str());
+                    std::rename(IniPath().c_str(), (Folder + "/link").c_str());
+                    std::rename((Folder + "/real").c_str(), IniPath().c_str());
+                }
+            });
+            try {
+                if (HostVersionSupported()) {
+                    ReadStoredProtocol();
+                    StoreProtocol(Round % 2 ? "ftp" : "http");
+                }
+            } catch (const EInOutError&) {
+            } catch (const EIniFileException&) {
+            }
+            Stop = true;
+            Swapper.join();
+            ASSERT_EQ(ReadBytes(StandIn), Gated) << "round " << Round;
+            ASSERT_FALSE(std::filesystem::exists(Missing)) << "round " << Round;
+            for (const std::string& Name : {std::string("/real"), std::string("/Parmolet.ini")}) {
+                if (std::filesystem::is_regular_file(
+                        std::filesystem::symlink_status(Folder + Name))) {
+                    EXPECT_TRUE(ReadBytes(Folder + Name).starts_with(Gated)) << Name;
+                }
+            }
+        }
+    }
 }
 
 // Real registry files from Wine prefixes, with the host key added in the

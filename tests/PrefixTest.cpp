@@ -1,14 +1,18 @@
 // Where the host's prefix is found: the launchers' layouts, the choice among
 // them, and the detection of a running Wine server.
+#include "app/CommandLine.h"
 #include "app/PrefixChoice.h"
 #include "host/HostProduct.h"
+#include "platform/system/SysUtils.h"
 #include "platform/wine/LauncherPrefixes.h"
+#include "platform/wine/WinePrefix.h"
 #include "platform/wine/WineServer.h"
 #include "tests/TestSupport.h"
 
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -143,6 +147,164 @@ TEST_F(Prefixes, GivenOrNamedPrefixIsUsedAsItIsOrRefused) {
     }
 }
 
+// Small files are read only up to a bound that fits what they hold; past it
+// they are passed over with a note naming them, and the rest goes on. The
+// files are sparse: their size costs no disk.
+TEST_F(Prefixes, OversizedFilesArePassedOverWithANote) {
+    auto Sparse = [](const std::string& Path, off_t Size, const std::string& Start = "") {
+        std::filesystem::create_directories(Path.substr(0, Path.rfind('/')));
+        WriteBytes(Path, Start);
+        ASSERT_EQ(truncate(Path.c_str(), Size), 0) << Path;
+    };
+    const off_t Terabyte = off_t(1) << 40;
+    std::string Vdf = Home() + "/.local/share/Steam/steamapps/libraryfolders.vdf";
+    std::string Library = Home() + "/Library";
+    std::string Listing = "\"libraryfolders\"\n{\n";
+    for (int I = 0; I < 1000; ++I)
+        Listing += "\"" + std::to_string(I) + "\" { \"path\" \"" + Library + "\" }\n";
+    MakePrefix(Home() + "/.local/share/Steam/steamapps/compatdata/7/pfx", HostKey64);
+    MakePrefix(Library + "/steamapps/compatdata/8/pfx", HostKey64);
+    std::filesystem::create_directories(Home() + "/.steam/steam/steamapps");
+    WriteBytes(Home() + "/.steam/steam/steamapps/libraryfolders.vdf", Listing + "}\n");
+    Sparse(Vdf, Terabyte);
+    std::string Huge = Home() + "/Games/huge";
+    Sparse(Huge + "/system.reg", off_t(4) << 30, HostKey64);
+    Sparse(Huge + "/wineserver", Terabyte);
+
+    testing::internal::CaptureStderr();
+    std::vector<TLauncherPrefix> Found = PrefixesWithHost();
+    EXPECT_EQ(WineServerFolders(Huge).size(), 1u) << "the server's name file is passed over";
+    std::string Notes = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(Found.size(), 2u) << "each library once, the huge registry passed over";
+    EXPECT_EQ(Found[0].Path, Library + "/steamapps/compatdata/8/pfx");
+    EXPECT_EQ(Found[1].Path, Home() + "/.local/share/Steam/steamapps/compatdata/7/pfx");
+    for (const std::string& Note : {"passed over " + Vdf, "passed over " + Huge + "/wineserver",
+                                    "passed over " + Huge + ": A line of " + Huge + "/system.reg"})
+        EXPECT_NE(Notes.find(Note), std::string::npos) << Note << "\n" << Notes;
+
+    // Looked up as the prefix in use, the registry's endless line fails the lookup.
+    TScopedEnv Named("WINEPREFIX", Huge);
+    try {
+        HostInstalled();
+        ADD_FAILURE() << "no exception";
+    } catch (const EInOutError& E) {
+        EXPECT_EQ(E.GetMessage(), "A line of " + Huge +
+                                      "/system.reg is longer than 16 MiB, more than a registry "
+                                      "line holds; the registry is not read");
+    }
+}
+
+// A relative HOME is refused as a relative WINEPREFIX is, where the home
+// folder is needed; nothing under it is looked at.
+TEST_F(Prefixes, RelativeHomeIsRefused) {
+    std::filesystem::create_directories(Home() + "/relhome");
+    MakePrefix(Home() + "/relhome/.wine", HostKey64);
+    std::filesystem::current_path(Home());
+    TScopedEnv Relative("HOME", "relhome");
+    TPrefixChoice Choice = ChoosePrefix(std::nullopt);
+    EXPECT_EQ(Choice.Kind, TPrefixChoice::Refused);
+    EXPECT_EQ(Choice.Error, "The home folder \"relhome\" given in HOME is not an absolute path.");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(PrefixesWithHost().empty());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("given in HOME"), std::string::npos);
+    TScopedEnv Named("WINEPREFIX", "/srv/q");
+    EXPECT_EQ(ChoosePrefix(std::nullopt).Kind, TPrefixChoice::Chosen) << "no home folder needed";
+    std::filesystem::current_path("/");
+}
+
+// Wine's ownership rule, as root against stand-ins of an unprivileged user:
+// another user's prefix is refused before anything in it is read, the links
+// on the way resolved, and passed over (with a note) by the search.
+class Ownership : public Prefixes {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "needs root to hand stand-ins to another user";
+    }
+    void TearDown() override { SetWinePrefixPath(""); }
+    // A prefix holding the host, made over to uid 65534.
+    std::string OthersPrefix(const std::string& Folder) {
+        MakePrefix(Folder, HostKey64);
+        EXPECT_EQ(chown(Folder.c_str(), Other, Other), 0);
+        return Folder;
+    }
+    static constexpr uid_t Other = 65534;
+    std::string OtherName = OwnerName(Other);
+
+    static std::string OwnerName(uid_t Id) {
+        TTempDir Probe;
+        if (chown(Probe.GetPath().c_str(), Id, Id) != 0)
+            return "";
+        return PrefixOwner(Probe.GetPath().string())->Name;
+    }
+};
+
+TEST_F(Ownership, AnotherUsersPrefixIsRefusedBeforeItIsRead) {
+    std::string Theirs = OthersPrefix(Home() + "/theirs");
+    std::string Mine = Home() + "/mine";
+    MakePrefix(Mine, HostKey64);
+    std::filesystem::create_directory_symlink(Theirs, Home() + "/to-theirs");
+    std::filesystem::create_directory_symlink(Mine, Home() + "/to-mine");
+    EXPECT_EQ(lchown((Home() + "/to-mine").c_str(), Other, Other), 0);
+    struct TCase {
+        std::string Prefix;
+        bool Refused;
+    };
+    for (const TCase& Case :
+         {TCase{Theirs, true}, TCase{Home() + "/to-theirs", true}, TCase{Mine, false},
+          TCase{Home() + "/to-mine", false}, TCase{Home() + "/missing", false}}) {
+        SetWinePrefixPath("");
+        try {
+            SetWinePrefixPath(Case.Prefix);
+            EXPECT_FALSE(Case.Refused) << Case.Prefix;
+            EXPECT_EQ(WinePrefixPath(), Case.Prefix);
+        } catch (const EPrefixNotOwned& E) {
+            EXPECT_TRUE(Case.Refused) << Case.Prefix;
+            EXPECT_EQ(E.GetMessage(),
+                      "The Wine prefix " + Case.Prefix + " belongs to " + OtherName +
+                          ", not to root, and Wine runs a prefix "
+                          "only as its owner: run as " +
+                          OtherName + " (sudo -u " + OtherName +
+                          " flprotocol ..., or become_user: " + OtherName + " in Ansible).");
+            EXPECT_EQ(WinePrefixPath(), PrefixFromEnvironment().Path) << "the refused one not set";
+        }
+    }
+    // The command line ends with an exit code of its own; nothing is read.
+    std::string Arg = "--prefix=" + Theirs;
+    char* Argv[] = {const_cast<char*>("flprotocol"), const_cast<char*>("--status"), Arg.data(),
+                    nullptr};
+    HostServerPath.clear();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunCommandLine(3, Argv), ExitNotOwner);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("sudo -u " + OtherName),
+              std::string::npos);
+    EXPECT_TRUE(HostServerPath.empty());
+}
+
+TEST_F(Ownership, SearchPassesOverAnotherUsersPrefixes) {
+    OthersPrefix(Home() + "/.wine");
+    OthersPrefix(Home() + "/Games/theirs");
+    MakePrefix(Home() + "/.cxoffice/Mine", HostKey64);
+    std::vector<TLauncherPrefix> All = LauncherPrefixes(Home());
+    ASSERT_EQ(All.size(), 3u);
+    EXPECT_EQ(All[0].Owner, OtherName);
+    EXPECT_EQ(All[2].Owner, "root");
+    testing::internal::CaptureStderr();
+    TPrefixChoice Choice = ChoosePrefix(std::nullopt);
+    std::string Notes = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Choice.Kind, TPrefixChoice::Chosen);
+    EXPECT_EQ(Choice.Path, Home() + "/.cxoffice/Mine");
+    for (const char* Folder : {"/.wine", "/Games/theirs"})
+        EXPECT_NE(Notes.find("passed over " + Home() + Folder + ": it belongs to " + OtherName),
+                  std::string::npos)
+            << Notes;
+    testing::internal::CaptureStderr();
+    std::vector<TLauncherPrefix> Listed = PrefixesWithHost();
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(Listed.size(), 1u);
+    EXPECT_EQ(Listed[0].Owner, "root");
+}
+
 // Holds an fcntl lock on File in a child process, as a running server holds
 // its lock file, until the object goes.
 class TLockHolder {
@@ -182,6 +344,13 @@ private:
     pid_t Child = -1;
 };
 
+// The server folder and the one holding it, as wineserver makes them.
+void MakePrivateFolders(const std::string& Folder) {
+    std::filesystem::create_directories(Folder);
+    chmod(Folder.c_str(), 0700);
+    chmod(Folder.substr(0, Folder.rfind('/')).c_str(), 0700);
+}
+
 TEST(WineServer, FakeServerFolderIsRunningOnlyWhileItsLockIsHeld) {
     TTempDir Prefix;
     TTempDir Temp;
@@ -197,7 +366,7 @@ TEST(WineServer, FakeServerFolderIsRunningOnlyWhileItsLockIsHeld) {
               (std::vector<std::string>{Upstream, Named}));
 
     for (const std::string& Folder : {Upstream, Named}) {
-        std::filesystem::create_directories(Folder);
+        MakePrivateFolders(Folder);
         WriteBytes(Folder + "/lock", "");
         EXPECT_FALSE(WineServerRunning(Prefix.GetPath().string(), Temp.GetPath().string()))
             << "a lock file left behind by a server that has ended";
@@ -214,6 +383,49 @@ TEST(WineServer, FakeServerFolderIsRunningOnlyWhileItsLockIsHeld) {
     WriteBytes(Prefix.File("wineserver"), "../elsewhere");
     EXPECT_EQ(WineServerFolders(Prefix.GetPath().string(), Temp.GetPath().string()).size(), 1u);
     EXPECT_TRUE(WineServerFolders(Temp.File("missing"), Temp.GetPath().string()).empty());
+}
+
+// A lock held in a folder that another user could have made or changed is no
+// server of this user's: a link, access for others, another owner.
+TEST(WineServer, LockCountsOnlyInPrivateFoldersOfTheUser) {
+    TTempDir Prefix;
+    TTempDir Temp;
+    std::string Server = WineServerFolders(Prefix.GetPath().string(), Temp.GetPath().string())[0];
+    std::string Parent = Server.substr(0, Server.rfind('/'));
+    std::string Elsewhere = Temp.File("elsewhere");
+    struct TCase {
+        const char* Name;
+        std::function<void()> Make; // after the private folders are made
+        bool Counted;
+    };
+    auto Link = [&](const std::string& Folder) {
+        MakePrivateFolders(Elsewhere + "/inner");
+        std::filesystem::rename(Folder, Elsewhere + "/inner/moved");
+        std::filesystem::create_directory_symlink(Elsewhere + "/inner/moved", Folder);
+    };
+    for (const TCase& Case : {
+             TCase{"private", [] {}, true},
+             TCase{"server folder open to others", [&] { chmod(Server.c_str(), 0755); }, false},
+             TCase{"holding folder open to all", [&] { chmod(Parent.c_str(), 0777); }, false},
+             TCase{"server folder a link", [&] { Link(Server); }, false},
+             TCase{"holding folder a link", [&] { Link(Parent); }, false},
+             TCase{"another owner",
+                   [&] {
+                       if (getuid() == 0 && chown(Server.c_str(), 65534, 65534) != 0)
+                           ADD_FAILURE() << "chown";
+                   },
+                   getuid() != 0},
+         }) {
+        std::filesystem::remove_all(Parent);
+        std::filesystem::remove_all(Elsewhere);
+        MakePrivateFolders(Server);
+        Case.Make();
+        TLockHolder Running(Server + "/lock");
+        ASSERT_TRUE(Running.Locked) << Case.Name;
+        EXPECT_EQ(WineServerRunning(Prefix.GetPath().string(), Temp.GetPath().string()),
+                  Case.Counted)
+            << Case.Name;
+    }
 }
 
 // Wine's own server, run as a black box where it is installed.

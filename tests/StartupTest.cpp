@@ -6,7 +6,9 @@
 #include "tests/TestSupport.h"
 #include "ui/Unit1.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,20 +60,42 @@ TEST_F(Startup, SupportedHostGetsTheWindow) {
     EXPECT_EQ(FormChangeProtocol->Edit2->GetText(), "http");
 }
 
-// A WINEPREFIX that Wine refuses is said in a plain box and ends the run with
-// exit code 1, before anything is read.
-TEST_F(Startup, RefusedWinePrefixIsReportedInAPlainBox) {
-    TScopedEnv Relative("WINEPREFIX", "Games/halvora");
-    TBoxScript Script({PressKey(Qt::Key_Return)});
-    int ExitCode = 0;
-    EXPECT_FALSE(SettlePrefix(ExitCode));
-    EXPECT_EQ(ExitCode, 1);
-    ASSERT_EQ(Script.GetSeen().size(), 1u);
-    EXPECT_EQ(Script.GetSeen()[0].Caption, "FL Protocol");
-    EXPECT_EQ(Script.GetSeen()[0].Text,
-              "The Wine prefix \"Games/halvora\" given in WINEPREFIX is not an absolute path.");
-    EXPECT_EQ(Script.GetSeen()[0].Icon, QMessageBox::NoIcon);
-    EXPECT_TRUE(HostServerPath.empty());
+// A prefix that Wine refuses (a relative WINEPREFIX or HOME, another user's
+// prefix) is said in a plain box and ends the run with exit code 1, before
+// anything in it is read.
+TEST_F(Startup, RefusedPrefixIsReportedInAPlainBox) {
+    RegisterHost();
+    TTempDir Theirs;
+    bool Root = geteuid() == 0;
+    if (Root) {
+        ASSERT_EQ(chown(Theirs.GetPath().c_str(), 65534, 65534), 0);
+    }
+    struct TCase {
+        const char* Prefix;
+        const char* Home;
+        std::string Text;
+    };
+    std::vector<TCase> Cases = {
+        {"Games/halvora", nullptr,
+         "The Wine prefix \"Games/halvora\" given in WINEPREFIX is not an absolute path."},
+        {nullptr, "relhome", "The home folder \"relhome\" given in HOME is not an absolute path."}};
+    if (Root)
+        Cases.push_back({Theirs.GetPath().c_str(), nullptr,
+                         "The Wine prefix " + Theirs.GetPath().string() + " belongs to "});
+    for (const TCase& Case : Cases) {
+        TScopedEnv Variable("WINEPREFIX", Case.Prefix);
+        TScopedEnv Home("HOME", Case.Home ? Case.Home : std::getenv("HOME"));
+        TBoxScript Script({PressKey(Qt::Key_Return)});
+        int ExitCode = 0;
+        EXPECT_FALSE(SettlePrefix(ExitCode));
+        EXPECT_EQ(ExitCode, 1);
+        ASSERT_EQ(Script.GetSeen().size(), 1u);
+        EXPECT_EQ(Script.GetSeen()[0].Caption, "FL Protocol");
+        EXPECT_TRUE(Script.GetSeen()[0].Text.toStdString().starts_with(Case.Text))
+            << Script.GetSeen()[0].Text.toStdString();
+        EXPECT_EQ(Script.GetSeen()[0].Icon, QMessageBox::NoIcon);
+        EXPECT_TRUE(HostServerPath.empty());
+    }
 }
 
 TEST_F(Startup, ClosingTheMainFormEndsTheApplication) {

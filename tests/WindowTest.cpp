@@ -30,6 +30,7 @@ protected:
 
     TFormChangeProtocol* Open(const std::string& Ini) {
         WriteBytes(IniPath(), Ini);
+        HostInstalled(); // the run starts with the file in place: it keeps to that file
         TFormChangeProtocol* Form = nullptr;
         Application->CreateForm(Form);
         Form->Show();

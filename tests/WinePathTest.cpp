@@ -120,10 +120,25 @@ TEST(WinePath, DoubleByteCharacterEndingInABackslashByteIsNoSeparator) {
               Prefix.GetDir().File("dosdevices/c:/\xE3\x82\xBD/a.ini"));
 }
 
-TEST(WinePath, LocalAndUncPaths) {
+TEST(WinePath, LocalUncAndRelativePaths) {
     EXPECT_EQ(ResolveWindowsPath("\\tmp\\x.ini"), "/tmp/x.ini");
     EXPECT_EQ(ResolveWindowsPath("\\\\server\\share\\x.ini"), std::nullopt);
     EXPECT_EQ(ResolveWindowsPath(""), std::nullopt);
+    // Never the current folder.
+    EXPECT_EQ(ResolveWindowsPath("Host\\Parmolet.ini"), std::nullopt);
+    EXPECT_EQ(ResolveWindowsPath("..\\Parmolet.ini"), std::nullopt);
+}
+
+// Only a path that names the same file from any current folder and drive.
+TEST(WinePath, AbsoluteWindowsPaths) {
+    for (auto [Path, Absolute] :
+         {std::pair{"C:\\Host", true}, std::pair{"c:/Host", true}, std::pair{"Z:\\", true},
+          std::pair{"\\\\?\\C:\\Host", true}, std::pair{"\\\\.\\D:\\x", true},
+          std::pair{"\\\\server\\share", true}, std::pair{"//server/share", true},
+          std::pair{"\\tmp\\Host", false}, std::pair{"/tmp/Host", false}, std::pair{"Host", false},
+          std::pair{"C:Host", false}, std::pair{"C:", false}, std::pair{"\\\\", false},
+          std::pair{"\\\\\\x", false}, std::pair{"", false}, std::pair{"1:\\Host", false}})
+        EXPECT_EQ(IsAbsoluteWindowsPath(Path), Absolute) << Path;
 }
 
 TEST(CodePageRule, LocaleGivesWinesAnsiCodePage) {

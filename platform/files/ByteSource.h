@@ -86,3 +86,8 @@ template <typename Unit> size_t MakeRoom(std::vector<Unit>& Buffer, size_t& Pos,
 
 // Bytes the reads take at a time.
 constexpr size_t StreamChunkBytes = 256 << 10;
+
+// The longest line that a reader holds whole (a value looked up, a header
+// that may name it); the readers refuse a longer one, so that memory stays
+// bounded whatever a file holds.
+constexpr size_t HeldLineBytes = 16 << 20;

@@ -68,6 +68,8 @@ DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default, L
 
     std::optional<std::string> Path = ResolveWindowsPath(FileName ? FileName : "");
     TDescriptor Fd(Path ? OpenRegularFile(*Path) : -1);
+    if (Path)
+        CheckPinnedFile(*Path, Fd.Get());
     // An absent or unreadable file reads as an empty one, and so does one
     // whose read fails partway.
     auto Answer = [&](TByteSource& Source) {
@@ -102,6 +104,7 @@ BOOL WritePrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR String, L
     // then made again on its content, a few times at most.
     for (int Attempt = 0; Attempt < EditAttempts; ++Attempt) {
         TFileVersion File(*Path);
+        CheckPinnedFile(*Path, File.Descriptor());
         // A file that exists but cannot be read is never replaced by the one key.
         if (File.GetStatus() == TReadStatus::Unreadable)
             return FALSE;
@@ -128,6 +131,8 @@ BOOL WritePrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR String, L
         const TPiece Pieces[] = {TPiece::Range(0, Splice->Begin), TPiece::Text(Splice->Bytes),
                                  TPiece::Range(Splice->End, File.GetSize() - Splice->End)};
         TReplaceResult Result = ReplaceFile(*Path, File, Pieces);
+        if (Result == TReplaceResult::Replaced)
+            RepinReplacedFile(*Path);
         if (Result != TReplaceResult::Changed)
             return Result == TReplaceResult::Replaced ? TRUE : FALSE;
     }

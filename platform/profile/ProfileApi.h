@@ -2,7 +2,9 @@
 // system. FileName is a Windows path, resolved as ResolveWindowsPath says;
 // all text is ANSI. Nothing is cached: every call reads the file afresh, only
 // as far as it needs, through a small buffer, and every change is on disk when
-// the call returns.
+// the call returns. A file pinned for the run (PinWindowsPath) must still be
+// the file pinned when it is opened, or the call raises EInOutError; so does
+// a line to be held whole that is longer than HeldLineBytes.
 #pragma once
 
 #include "platform/system/WinTypes.h"

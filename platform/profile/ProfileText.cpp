@@ -1,5 +1,6 @@
 #include "platform/profile/ProfileText.h"
 
+#include "platform/system/SysUtils.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/TextRules.h"
 
@@ -296,6 +297,10 @@ private:
     bool Fill() {
         if (AtEnd)
             return false;
+        if (Pos == 0 && Filled == Buffer.size() && Buffer.size() * sizeof(Char) >= HeldLineBytes)
+            throw EInOutError("A line longer than " + std::to_string(HeldLineBytes >> 20) +
+                              " MiB, more than a line of an initialization file holds, was "
+                              "found; the file is neither read nor changed");
         Base += MakeRoom(Buffer, Pos, Filled);
         size_t N = Reader.Read(Buffer.data() + Filled, Buffer.size() - Filled);
         if (N == 0) {

@@ -1,6 +1,7 @@
 #include "platform/registry/RegistryFile.h"
 
 #include "platform/files/Descriptor.h"
+#include "platform/system/SysUtils.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/TextRules.h"
 
@@ -146,9 +147,9 @@ class TLineReader {
 public:
     static constexpr size_t ChunkBytes = StreamChunkBytes;
 
-    // Step bounds each read from Source.
-    explicit TLineReader(TByteSource& ASource, size_t AStep = ChunkBytes)
-        : Source(ASource), Buffer(SharedBuffer<char, 3>(ChunkBytes)), Step(AStep) {}
+    // Name names the file in a message; Step bounds each read from Source.
+    TLineReader(TByteSource& ASource, const std::string& AName, size_t AStep = ChunkBytes)
+        : Source(ASource), Name(AName), Buffer(SharedBuffer<char, 3>(ChunkBytes)), Step(AStep) {}
     ~TLineReader() { ReleaseLarger(Buffer, ChunkBytes); }
     TLineReader(const TLineReader&) = delete;
     TLineReader& operator=(const TLineReader&) = delete;
@@ -246,6 +247,11 @@ private:
     bool Fill() {
         if (AtEnd)
             return false;
+        if (Pos == 0 && Filled == Buffer.size() && Buffer.size() >= HeldLineBytes)
+            throw EInOutError("A line of " +
+                              (Name.empty() ? std::string("the registry") : Utf8ToAnsi(Name)) +
+                              " is longer than " + std::to_string(HeldLineBytes >> 20) +
+                              " MiB, more than a registry line holds; the registry is not read");
         Consumed += MakeRoom(Buffer, Pos, Filled);
         size_t N = Source.Read(Buffer.data() + Filled, std::min(Buffer.size() - Filled, Step));
         if (N == 0) {
@@ -257,6 +263,7 @@ private:
     }
 
     TByteSource& Source;
+    const std::string& Name;
     std::vector<char>& Buffer;
     size_t Step;
     size_t Pos = 0;
@@ -616,6 +623,7 @@ std::optional<TRegistryFile> TRegistryFile::Load(const std::string& Path) {
     ::posix_fadvise(File->Get(), 0, 0, POSIX_FADV_WILLNEED);
     TRegistryFile Registry;
     Registry.File = std::move(File);
+    Registry.Name = Path;
     return Registry.ReadPreamble();
 }
 
@@ -635,7 +643,7 @@ std::optional<TRegistryFile> TRegistryFile::ReadPreamble() {
     // The preamble is a few lines: it is read in a small step, and the
     // lookups start at the first key, so that the file is read about once.
     std::unique_ptr<TByteSource> Source = Open();
-    TLineReader Reader(*Source, PreambleStepBytes);
+    TLineReader Reader(*Source, Name, PreambleStepBytes);
     std::string_view Line;
     if (!Reader.Next(Line) || Line != "WINE REGISTRY Version 2")
         return std::nullopt;
@@ -673,7 +681,7 @@ TRegistryFile::Search(std::vector<std::u16string> Path, bool StopAtKey, TKeyScan
         TKeySearch Search(Path);
         std::unique_ptr<TByteSource> Source = Open();
         {
-            TLineReader Reader(*Source);
+            TLineReader Reader(*Source, Name);
             Search.Run(Reader, StopAtKey, Scan);
         }
         // A file that cannot be read to its end holds no key that can be trusted.

@@ -46,7 +46,9 @@ std::optional<TRegValueData> DecodeRegValue(const TRegValueText& Value);
 // answers; the tests and fuzz targets check that they do.
 enum class TKeyScan { Filtered, Plain };
 
-// A registry file, read through a small buffer at each lookup, never held whole.
+// A registry file, read through a small buffer at each lookup, never held
+// whole. A line to be held whole that is longer than HeldLineBytes makes the
+// lookup raise EInOutError naming the file.
 class TRegistryFile {
 public:
     // Nothing when the file is absent, unreadable, or its first line is not
@@ -78,6 +80,7 @@ private:
                                                      bool StopAtKey, TKeyScan Scan) const;
 
     std::shared_ptr<TDescriptor> File;
+    std::string Name; // the file's path, for messages
     std::shared_ptr<const std::string> Text;
     bool Win64 = false;
     size_t Body = 0; // where the first key's header starts: the lookups read from there

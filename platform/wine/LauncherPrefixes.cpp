@@ -6,8 +6,10 @@
 #include "platform/wine/LauncherRecord.h"
 #include "platform/wine/LutrisGames.h"
 #include "platform/wine/SteamLibraries.h"
+#include "platform/wine/WinePrefix.h"
 
 #include <algorithm>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -51,7 +53,9 @@ public:
             return;
         if (!Prefixes.First(Path))
             return;
-        Found.push_back({Launcher, Name, Path});
+        std::optional<TPrefixOwner> Owner = PrefixOwner(Path);
+        Found.push_back({Launcher, Name, Path, Owner ? Owner->Name : std::string(),
+                         Owner ? Owner->Id : St.st_uid});
         Orders.push_back(Order);
     }
     // Those found, by the order each was added with, then as they came.

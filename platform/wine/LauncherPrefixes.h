@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 struct TLauncherPrefix {
@@ -10,6 +11,8 @@ struct TLauncherPrefix {
     std::string Name;     // the launcher's own name for it (the game's or bottle's name in its
                           // record, a Steam game's name), else the folder's name or the Steam id
     std::string Path;     // UTF-8, absolute when Home is
+    std::string Owner;    // the user the prefix folder belongs to (a name, or the number)
+    uid_t OwnerId = 0;
 };
 
 // Every folder under Home that a launcher uses as a prefix and that holds a

@@ -4,9 +4,13 @@
 #include "platform/text/Quoting.h"
 #include "platform/text/TextRules.h"
 
+#include "platform/files/Descriptor.h"
+
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <dirent.h>
+#include <map>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,6 +89,30 @@ namespace {
 
 std::optional<std::string> ChosenPrefix;
 
+// What a pinned path named when it was pinned.
+struct TPin {
+    bool Present = false; // a regular file was opened there
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    uid_t Owner = 0;
+    std::string Real; // the path with its links resolved
+    bool Refused = false;
+};
+// Prefix and Windows path -> file-system path.
+std::map<std::pair<std::string, std::string>, std::string> PinnedResolutions;
+std::map<std::string, TPin> Pins; // file-system path -> what it named
+
+std::string RealPath(const std::string& Path) {
+    char Buffer[PATH_MAX];
+    return ::realpath(Path.c_str(), Buffer) ? std::string(Buffer) : std::string();
+}
+
+std::string OwnerName(uid_t Id) {
+    if (const passwd* Entry = getpwuid(Id); Entry && Entry->pw_name && *Entry->pw_name)
+        return Entry->pw_name;
+    return std::to_string(Id);
+}
+
 std::string WithoutTrailingSlashes(std::string Path) {
     while (Path.size() > 1 && Path.back() == '/')
         Path.pop_back();
@@ -101,6 +129,38 @@ std::string HomeFolder() {
     return std::string();
 }
 
+std::string RelativeHomeError() {
+    const char* Home = std::getenv("HOME");
+    if (!Home || Home[0] == '/')
+        return std::string();
+    return "The home folder \"" + std::string(Home) + "\" given in HOME is not an absolute path.";
+}
+
+std::optional<TPrefixOwner> PrefixOwner(const std::string& Path) {
+    struct stat St;
+    if (::stat(Path.c_str(), &St) != 0)
+        return std::nullopt;
+    return TPrefixOwner{St.st_uid, OwnerName(St.st_uid)};
+}
+
+bool PrefixOwnedByUser(const std::string& Path) {
+    std::optional<TPrefixOwner> Owner = PrefixOwner(Path);
+    return !Owner || Owner->Id == ::geteuid();
+}
+
+std::string NotOwnedMessage(const std::string& Path, const TPrefixOwner& Owner) {
+    return "The Wine prefix " + Path + " belongs to " + Owner.Name + ", not to " +
+           OwnerName(::geteuid()) + ", and Wine runs a prefix only as its owner: run as " +
+           Owner.Name + " (sudo -u " + Owner.Name +
+           " flprotocol ..., or become_user: " + Owner.Name + " in Ansible).";
+}
+
+void CheckPrefixOwner(const std::string& Path) {
+    std::optional<TPrefixOwner> Owner = PrefixOwner(Path);
+    if (Owner && Owner->Id != ::geteuid())
+        throw EPrefixNotOwned(Utf8ToAnsi(NotOwnedMessage(Path, *Owner)));
+}
+
 std::string NotAbsolutePrefixMessage(const std::string& Source, const std::string& Value) {
     return "The Wine prefix \"" + QuotedName(Value) + "\" given in " + Source +
            " is not an absolute path.";
@@ -110,6 +170,10 @@ TPrefixSetting PrefixFromEnvironment() {
     TPrefixSetting Setting;
     const char* Prefix = std::getenv("WINEPREFIX");
     if (!Prefix) {
+        if (std::string Error = RelativeHomeError(); !Error.empty()) {
+            Setting.Error = Error;
+            return Setting;
+        }
         std::string Home = WithoutTrailingSlashes(HomeFolder());
         Setting.Path = (Home == "/" ? "" : Home) + "/.wine";
         return Setting;
@@ -123,6 +187,9 @@ TPrefixSetting PrefixFromEnvironment() {
 }
 
 void SetWinePrefixPath(const std::string& Path) {
+    if (!Path.empty())
+        CheckPrefixOwner(Path);
+    ForgetPinnedFiles();
     if (Path.empty())
         ChosenPrefix.reset();
     else
@@ -136,6 +203,9 @@ std::string WinePrefixPath() {
 }
 
 std::optional<std::string> ResolveWindowsPath(std::string_view AnsiPath) {
+    if (auto Pinned = PinnedResolutions.find({WinePrefixPath(), std::string(AnsiPath)});
+        Pinned != PinnedResolutions.end())
+        return Pinned->second;
     // Converted before it is split: a double-byte character may end in a byte
     // that looks like '\\', which UTF-8 never does.
     std::string Given = AnsiToUtf8(AnsiPath);
@@ -159,7 +229,7 @@ std::optional<std::string> ResolveWindowsPath(std::string_view AnsiPath) {
         Root = WinePrefixPath() + "/dosdevices/" + LowerAscii(Given[0]) + ":";
         Rest.remove_prefix(2);
     } else if (!IsSeparator(Given[0])) {
-        Root = ".";
+        return std::nullopt;
     }
     std::vector<std::string> Parts;
     std::vector<std::string> Components = SplitComponents(Rest);
@@ -173,8 +243,6 @@ std::optional<std::string> ResolveWindowsPath(std::string_view AnsiPath) {
                 Parts.pop_back();
             else if (Device)
                 return std::nullopt;
-            else if (!Drive && Root == ".")
-                Parts.emplace_back("..");
             continue;
         }
         Part = WithoutTrailingDots(std::move(Part), I + 1 == Components.size());
@@ -188,4 +256,72 @@ std::optional<std::string> ResolveWindowsPath(std::string_view AnsiPath) {
         Path += Name;
     }
     return Path.empty() ? "/" : Path;
+}
+
+bool IsAbsoluteWindowsPath(std::string_view AnsiPath) {
+    std::string_view Rest = AnsiPath.substr(DevicePrefixLength(AnsiPath));
+    if (Rest.size() >= 3 && IsAsciiLetter(Rest[0]) && Rest[1] == ':' && IsSeparator(Rest[2]))
+        return true;
+    // "\\server\share": a server's name and something after it.
+    return Rest.size() == AnsiPath.size() && AnsiPath.size() > 2 && IsSeparator(AnsiPath[0]) &&
+           IsSeparator(AnsiPath[1]) && !IsSeparator(AnsiPath[2]);
+}
+
+std::optional<std::string> PinWindowsPath(std::string_view AnsiPath) {
+    std::optional<std::string> Path = ResolveWindowsPath(AnsiPath);
+    if (!Path)
+        return std::nullopt;
+    TPin Pin;
+    TDescriptor Fd(OpenRegularFile(*Path));
+    struct stat St;
+    if (Fd.Get() >= 0 && ::fstat(Fd.Get(), &St) == 0) {
+        Pin.Present = true;
+        Pin.Device = St.st_dev;
+        Pin.Inode = St.st_ino;
+        Pin.Owner = St.st_uid;
+        Pin.Real = RealPath(*Path);
+    }
+    PinnedResolutions[{WinePrefixPath(), std::string(AnsiPath)}] = *Path;
+    Pins[*Path] = Pin;
+    return Path;
+}
+
+void ForgetPinnedFiles() {
+    PinnedResolutions.clear();
+    Pins.clear();
+}
+
+void CheckPinnedFile(const std::string& Path, int Fd) {
+    auto Found = Pins.find(Path);
+    if (Found == Pins.end())
+        return;
+    const TPin& Pin = Found->second;
+    struct stat St;
+    bool Same = !Pin.Refused && (Fd < 0 ? !Pin.Present
+                                        : Pin.Present && ::fstat(Fd, &St) == 0 &&
+                                              St.st_dev == Pin.Device && St.st_ino == Pin.Inode);
+    if (!Same)
+        throw EInOutError(Utf8ToAnsi(Path) +
+                          " is no longer the file this run first found there; it is neither read "
+                          "nor written again");
+}
+
+void RepinReplacedFile(const std::string& Path) {
+    auto Found = Pins.find(Path);
+    if (Found == Pins.end())
+        return;
+    TPin& Pin = Found->second;
+    struct stat St;
+    // Reached as before, with no link of its own in the way: a file that
+    // another user put in its place is not one this program made.
+    bool Ours = Pin.Present && !Pin.Refused && RealPath(Path) == Pin.Real &&
+                ::lstat(Pin.Real.c_str(), &St) == 0 && S_ISREG(St.st_mode) &&
+                St.st_dev == Pin.Device &&
+                (St.st_ino == Pin.Inode ||
+                 (St.st_nlink == 1 && (St.st_uid == Pin.Owner || St.st_uid == ::geteuid())));
+    if (!Ours) {
+        Pin.Refused = true;
+        return;
+    }
+    Pin.Inode = St.st_ino;
 }

@@ -1,13 +1,48 @@
 // Where the Wine prefix is, and how a Windows path names a file in it.
 #pragma once
 
+#include "platform/system/SysUtils.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 // The home folder as Wine takes it: $HOME, or the password database's entry
 // for the user when HOME is unset.
 std::string HomeFolder();
+
+// One sentence naming a HOME that is not an absolute path; empty when HOME is
+// unset or absolute. Nothing under such a home is looked at.
+std::string RelativeHomeError();
+
+// Wine's ownership rule: a prefix folder belongs to the user who runs in it.
+// Raised before anything in a prefix of another user is read; the message is
+// one sentence naming the prefix, its owner and how to run as that user.
+class EPrefixNotOwned : public Exception {
+public:
+    using Exception::Exception;
+    std::string GetClassName() const override { return "EPrefixNotOwned"; }
+};
+
+// The owner of the folder Path names (links followed): the user's name, or
+// the number when the password database has no name for it.
+struct TPrefixOwner {
+    uid_t Id = 0;
+    std::string Name;
+};
+// Nothing when Path cannot be looked at (absent included).
+std::optional<TPrefixOwner> PrefixOwner(const std::string& Path);
+
+// True when the effective user owns the folder Path names, or there is none
+// to look at (what is then not there is not read either).
+bool PrefixOwnedByUser(const std::string& Path);
+
+// The sentence of EPrefixNotOwned for Path and its Owner.
+std::string NotOwnedMessage(const std::string& Path, const TPrefixOwner& Owner);
+
+// Raises EPrefixNotOwned unless PrefixOwnedByUser(Path).
+void CheckPrefixOwner(const std::string& Path);
 
 // The prefix the environment names, as Wine reads it. With WINEPREFIX set,
 // Path is its value with trailing slashes dropped, and Error is one sentence
@@ -25,7 +60,9 @@ std::string NotAbsolutePrefixMessage(const std::string& Source, const std::strin
 
 // Makes Path the prefix of every later registry and file access, in place of
 // the one the environment names; an empty Path goes back to the environment's.
-// Start-up sets it once, after choosing.
+// Start-up sets it once, after choosing. Raises EPrefixNotOwned, and keeps the
+// prefix that was set, when the effective user does not own Path. Forgets the
+// files pinned in the prefix before.
 void SetWinePrefixPath(const std::string& Path);
 
 // The prefix set by SetWinePrefixPath, otherwise PrefixFromEnvironment().Path
@@ -37,7 +74,8 @@ std::string WinePrefixPath();
 // - "X:\..." resolves through $WINEPREFIX/dosdevices/x: (a link such as
 //   c: -> ../drive_c); "." and ".." are taken lexically and never climb above
 //   the drive's root.
-// - A path without a drive letter is a path of this machine.
+// - A path without a drive letter that starts with a separator is a path of
+//   this machine; a relative path names nothing (never the current folder).
 // - "\\?\X:\..." and "\\.\X:\..." are the same as "X:\...", except that
 //   climbing above the drive's root names nothing.
 // - '\' and '/' both separate; repeated separators count as one.
@@ -46,5 +84,33 @@ std::string WinePrefixPath();
 // - Each component is the exact name when it exists, otherwise the first
 //   entry (in byte order) whose name matches without regard to case, otherwise
 //   the name as given.
-// Returns nothing for a path that cannot name a file here (UNC, empty).
+// - A path pinned by PinWindowsPath resolves as it did then.
+// Returns nothing for a path that cannot name a file here (UNC, relative,
+// empty).
 std::optional<std::string> ResolveWindowsPath(std::string_view AnsiPath);
+
+// True for "X:\...", "\\?\X:\...", "\\.\X:\..." (either separator) and a
+// UNC path "\\server\share...": a path that names the same file from any
+// current folder and drive.
+bool IsAbsoluteWindowsPath(std::string_view AnsiPath);
+
+// One file per run. Pins what AnsiPath names now: its resolution, and the
+// file found there (device and inode), or that there is none. Until the pins
+// are forgotten, every open of that file-system path is checked against it
+// with CheckPinnedFile. Returns the resolution; nothing when it names no file.
+std::optional<std::string> PinWindowsPath(std::string_view AnsiPath);
+
+// Forgets every pin (a new prefix, a new run).
+void ForgetPinnedFiles();
+
+// For Fd, an open of the file-system path Path just made (-1 for none):
+// raises EInOutError, naming Path, when Path is pinned and Fd is not the file
+// pinned (or a file where there was none). Does nothing for a path not pinned.
+void CheckPinnedFile(const std::string& Path, int Fd);
+
+// This program has just replaced the pinned file at Path: the pin moves to
+// the replacement, provided it is one this program may have made (a regular
+// file reached as the pinned one was, by the same path with its links
+// resolved, with one link, owned by the pinned file's owner or this user);
+// otherwise every later open of Path is refused.
+void RepinReplacedFile(const std::string& Path);

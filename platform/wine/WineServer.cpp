@@ -1,6 +1,6 @@
 #include "platform/wine/WineServer.h"
 
-#include "platform/files/WholeFile.h"
+#include "platform/wine/SmallFile.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -21,12 +21,20 @@ bool LockHeld(const std::string& File) {
     return Held;
 }
 
+// As wineserver requires of its folders: a real folder, not a link, that Uid
+// owns and that nobody else may enter, list or change.
+bool PrivateFolder(const std::string& Folder, uid_t Uid) {
+    struct stat St;
+    return ::lstat(Folder.c_str(), &St) == 0 && S_ISDIR(St.st_mode) && St.st_uid == Uid &&
+           (St.st_mode & 077) == 0;
+}
+
 // The one line of Prefix/wineserver, when it names a plain folder name.
 std::string NamedFolder(const std::string& Prefix) {
-    TFileRead File = ReadWholeFile(Prefix + "/wineserver");
-    if (File.Status != TReadStatus::Read)
+    std::optional<std::string> File = ReadSmallFile(Prefix + "/wineserver", ServerNameBytes);
+    if (!File)
         return std::string();
-    std::string Name(File.Bytes.View());
+    std::string Name = std::move(*File);
     while (!Name.empty() && (Name.back() == '\n' || Name.back() == '\r'))
         Name.pop_back();
     if (Name.empty() || Name == "." || Name == ".." || Name.find('/') != std::string::npos)
@@ -51,8 +59,14 @@ std::vector<std::string> WineServerFolders(const std::string& Prefix, const std:
 }
 
 bool WineServerRunning(const std::string& Prefix, const std::string& TempRoot) {
-    for (const std::string& Folder : WineServerFolders(Prefix, TempRoot))
-        if (LockHeld(Folder + "/lock"))
+    uid_t Uid = ::getuid();
+    for (const std::string& Folder : WineServerFolders(Prefix, TempRoot)) {
+        // The server folder and the one that holds it (.wine-UID, or the one
+        // the prefix names); a folder that another user could have made or
+        // changed says nothing of a server of this user.
+        std::string Parent = Folder.substr(0, Folder.rfind('/'));
+        if (PrivateFolder(Parent, Uid) && PrivateFolder(Folder, Uid) && LockHeld(Folder + "/lock"))
             return true;
+    }
     return false;
 }

@@ -15,6 +15,9 @@ std::vector<std::string> WineServerFolders(const std::string& Prefix,
                                            const std::string& TempRoot = "/tmp");
 
 // True when one of those folders holds a "lock" file that another process
-// holds a lock on, as a running server does. Only tests the lock; never
-// takes it and never talks to the server.
+// holds a lock on, as a running server does, and both that folder and the
+// one holding it are real folders (not links) of this user that give others
+// no access, as wineserver itself requires. Only tests the lock; never takes
+// it and never talks to the server. The "wineserver" file is read only up to
+// ServerNameBytes; a larger one is passed over with a note on standard error.
 bool WineServerRunning(const std::string& Prefix, const std::string& TempRoot = "/tmp");

@@ -290,6 +290,8 @@ User=()
 Built=$Binary
 if [ "$(id -u)" = 0 ]; then
     User=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/ XDG_RUNTIME_DIR=)
+    # Wine runs a prefix only as its owner: the prefix is nobody's, its files root's.
+    chown 65534:65534 "$Prefix"
     # The build folder may sit where nobody cannot reach it: run a copy.
     mkdir -m 755 "$Work/bin"
     cp "$Binary" "$(dirname "$Binary")/flprotocol-window" "$Work/bin/"
