@@ -232,9 +232,10 @@ int ListHostPrefixes(const TOptions& Options) {
     if (Options.Json) {
         TJson Array = TJson::array();
         for (const TLauncherPrefix& P : Found)
-            Array.push_back(
-                {{"launcher", P.Launcher}, {"name", JsonPath(P.Name)}, {"path", JsonPath(P.Path)},
-                 {"owner", JsonPath(P.Owner)}});
+            Array.push_back({{"launcher", P.Launcher},
+                             {"name", JsonPath(P.Name)},
+                             {"path", JsonPath(P.Path)},
+                             {"owner", JsonPath(P.Owner)}});
         if (!Found.empty())
             OutJson(Array);
     } else {
@@ -399,10 +400,10 @@ int RunCommandLine(int argc, char** argv) {
                                   AnsiToUtf8(WithFinalPeriod(E.GetMessage())),
                               ""});
     } catch (const std::exception& E) {
-        return Fail(Options, {ExitFailed,
-                              UnexpectedErrorHeading(ExceptionClassName(E)) + "\n" +
-                                  WithFinalPeriod(E.what()),
-                              ""});
+        return Fail(
+            Options,
+            {ExitFailed,
+             UnexpectedErrorHeading(ExceptionClassName(E)) + "\n" + WithFinalPeriod(E.what()), ""});
     } catch (...) {
         return Fail(Options, {ExitFailed,
                               UnexpectedErrorHeading("(unknown type)") + "\n" +
