@@ -111,6 +111,8 @@ expect_exit() {
     fi
     wait "$Pid"
     Code=$?
+    # Ended: wait_window no longer asks after it.
+    Pid=
     [ "$Code" = "$1" ] || fail "exit code $Code, expected $1"
 }
 
