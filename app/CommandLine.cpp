@@ -228,6 +228,9 @@ int RunCommandLine(int argc, char** argv) {
         if (Options.Action == ListPrefixes)
             return ListHostPrefixes(Options);
         return StatusOrSet(Options);
+    } catch (const EInOutError& E) {
+        Err(AnsiToUtf8(WithFinalPeriod(E.GetMessage())) + "\n");
+        return ExitReadError;
     } catch (const Exception& E) {
         std::string Message = AnsiToUtf8(WithFinalPeriod(E.GetMessage()));
         if (E.GetClassName() == "EIniFileException")

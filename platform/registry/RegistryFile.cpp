@@ -1,13 +1,16 @@
 #include "platform/registry/RegistryFile.h"
 
 #include "platform/files/Descriptor.h"
+#include "platform/system/SysUtils.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/TextRules.h"
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -599,11 +602,19 @@ std::optional<TRegValueData> DecodeRegValue(const TRegValueText& Value) {
 }
 
 std::optional<TRegistryFile> TRegistryFile::Load(const std::string& Path) {
-    auto File = std::make_shared<TDescriptor>(OpenRegularFile(Path));
-    if (File->Get() < 0)
+    struct stat Found {};
+    int Fd = OpenRegularFile(Path, &Found);
+    if (Fd < 0) {
+        int Error = errno;
+        if (IsReadFault(Error))
+            throw EInOutError("Unable to read " + Utf8ToAnsi(Path) + ": " + ErrorText(Error));
         return std::nullopt;
+    }
+    auto File = std::make_shared<TDescriptor>(Fd);
     TRegistryFile Registry;
     Registry.File = std::move(File);
+    Registry.Name = std::make_shared<const std::string>(Utf8ToAnsi(Path));
+    Registry.Size = Found.st_size;
     return Registry.ReadPreamble();
 }
 
@@ -615,7 +626,7 @@ std::optional<TRegistryFile> TRegistryFile::FromText(std::string_view Content) {
 
 std::unique_ptr<TByteSource> TRegistryFile::Open() const {
     if (File)
-        return std::make_unique<TFileSource>(File->Get());
+        return std::make_unique<TFileSource>(File->Get(), 0, Size);
     return std::make_unique<TMemorySource>(*Text);
 }
 
@@ -632,9 +643,12 @@ std::optional<TRegistryFile> TRegistryFile::ReadPreamble() {
         if (Line == "#arch=win64")
             Win64 = true;
     }
-    if (Source->Failed())
-        return std::nullopt;
+    RaiseIfFailed(*Source);
     return std::move(*this);
+}
+
+void TRegistryFile::RaiseIfFailed(const TByteSource& Source) const {
+    Source.RaiseIfFailed(Name ? *Name : std::string("the registry"));
 }
 
 std::optional<std::vector<TRegValueText>> TRegistryFile::FindKey(std::vector<std::u16string> Path,
@@ -656,8 +670,7 @@ TRegistryFile::Search(std::vector<std::u16string> Path, bool StopAtKey, TKeyScan
             Search.Run(Reader, StopAtKey, Scan);
         }
         // A file that cannot be read to its end holds no key that can be trusted.
-        if (Source->Failed())
-            return std::nullopt;
+        RaiseIfFailed(*Source);
         if (!Search.Redirect)
             return Search.Found;
         std::vector<std::u16string> Next = std::move(*Search.Redirect);
