@@ -245,9 +245,8 @@ TReplaceResult RewriteInPlace(const std::string& Target, const TFileVersion& Rea
     }
     if (WriteTail(Fd.Get(), Pieces, Read.Descriptor(), Keep, Saved) &&
         (NewSize >= OldSize || ::ftruncate(Fd.Get(), NewSize) == 0) && ::fsync(Fd.Get()) == 0) {
-        if (!Fd.Close())
-            return Incomplete(
-                Report, "The change to " + Target + " is written, but closing it failed", errno);
+        // Synced: what closing reports can no longer concern these bytes.
+        Fd.Close();
         return TReplaceResult::Replaced;
     }
     int Error = errno;
@@ -260,6 +259,19 @@ TReplaceResult RewriteInPlace(const std::string& Target, const TFileVersion& Rea
                       "The disk refused both the change to " + Target +
                           " and putting its old bytes back: the file may be torn",
                       Error);
+}
+
+// Removes the file at Path; true when it is gone, also when the unlink
+// reported an error but took effect. errno says why otherwise.
+bool Unlink(const std::string& Path) {
+    if (::unlink(Path.c_str()) == 0 || errno == ENOENT)
+        return true;
+    int Error = errno;
+    struct stat St;
+    if (::lstat(Path.c_str(), &St) != 0 && errno == ENOENT)
+        return true;
+    errno = Error;
+    return false;
 }
 
 // Temporary files are named ".NAME.flp-PID-RANDOM.tmp", so that one left by
@@ -339,7 +351,17 @@ public:
                 Path = Named;
                 return true;
             }
-            if (errno != EEXIST)
+            int Error = errno;
+            // A link that reported an error may still have been made.
+            struct stat Mine;
+            struct stat There;
+            if (::fstat(File.Get(), &Mine) == 0 && ::lstat(Named.c_str(), &There) == 0 &&
+                Mine.st_dev == There.st_dev && Mine.st_ino == There.st_ino) {
+                Path = Named;
+                return true;
+            }
+            errno = Error;
+            if (Error != EEXIST)
                 return false;
         }
         return false;
@@ -352,7 +374,7 @@ public:
         if (Path.empty())
             return true;
         int Saved = errno;
-        bool Gone = ::unlink(Path.c_str()) == 0 || errno == ENOENT;
+        bool Gone = Unlink(Path);
         if (Gone)
             Path.clear();
         else
@@ -431,7 +453,7 @@ TReplaceResult CheckSwappedOut(const std::string& TempPath, const struct stat& M
     struct stat Out;
     bool Checked = ::lstat(TempPath.c_str(), &Out) == 0;
     if (Checked && Read.IsCurrent(&Out)) {
-        if (::unlink(TempPath.c_str()) != 0 && errno != ENOENT)
+        if (!Unlink(TempPath))
             return Incomplete(Report,
                               "The change to " + Target +
                                   " is made, but the file it replaced is "
@@ -477,7 +499,7 @@ TReplaceResult CheckSwappedOut(const std::string& TempPath, const struct stat& M
                               " twice during the change: " + Target +
                               " holds its earlier version, and the latest is kept as " + TempPath,
                           0);
-    if (::unlink(TempPath.c_str()) != 0 && errno != ENOENT)
+    if (!Unlink(TempPath))
         return Incomplete(Report,
                           Target +
                               " is as another program left it, but this change to its "

@@ -634,7 +634,9 @@ std::optional<TRegistryFile> TRegistryFile::ReadPreamble() {
     std::unique_ptr<TByteSource> Source = Open();
     TLineReader Reader(*Source);
     std::string_view Line;
-    if (!Reader.Next(Line) || Line != "WINE REGISTRY Version 2")
+    bool Header = Reader.Next(Line) && Line == "WINE REGISTRY Version 2";
+    RaiseIfFailed(*Source);
+    if (!Header)
         return std::nullopt;
     while (Reader.Next(Line)) {
         Line = TrimLeft(Line, IsRegistryBlank);
