@@ -258,7 +258,7 @@ TEST(FileReplace, FullFileSystemLeavesTheOriginal) {
 
 // A child rewrites the file in a loop and is killed at random moments: the
 // file must always hold exactly one of the two contents.
-TEST(FileReplace, KilledWriterLeavesOldOrNewContent) {
+TEST(FileReplace, KilledWriterLeavesOldOrNewContentAndNothingBeside) {
     TTempDir Dir;
     std::string Path = Dir.File("t.ini");
     std::string Padding = "[Pad]\r\nFill=" + std::string(200000, 'p') + "\r\n";
@@ -281,6 +281,9 @@ TEST(FileReplace, KilledWriterLeavesOldOrNewContent) {
         std::string Now = ReadBytes(Path);
         ASSERT_TRUE(Now == Ftp || Now == Http) << "round " << Round << ": " << Now.size();
     }
+    // Whatever a killed writer left beside the file, the next write removes.
+    ASSERT_TRUE(WritePrivateProfileStringA("Freshlane", "Other", "2", Path.c_str()));
+    EXPECT_EQ(Dir.Entries(), std::vector<std::string>{"t.ini"});
 }
 
 // A file the replacement creates takes the mode that the umask leaves of

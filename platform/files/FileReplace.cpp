@@ -227,6 +227,9 @@ TReplaceResult RewriteInPlace(const std::string& Target, const TFileVersion& Rea
     if (!Read.IsCurrent(&St))
         return TReplaceResult::Changed;
     off_t OldSize = Read.GetSize();
+    for (const TPiece& Piece : Pieces)
+        if (Piece.IsRange() && Piece.From + Piece.Length > OldSize)
+            return TReplaceResult::Changed; // a range the file no longer holds
     off_t NewSize = TotalSize(Pieces);
     off_t Keep = std::min({UnchangedPrefix(Pieces), OldSize, NewSize});
     // The bytes that the change may overwrite, to put back should it fail.
@@ -385,9 +388,13 @@ public:
 
 private:
     static int Create(const std::string& Folder, const std::string& Name, std::string& Path) {
-        int Fd = ::open(Folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-        if (Fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
-            return Fd;
+        // An anonymous file is named through /proc, so only where /proc is.
+        if (::access("/proc/self/fd", F_OK) == 0) {
+            int Fd = ::open(Folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+            if (Fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+                return Fd;
+        }
+        int Fd = -1;
         for (int Try = 0; Try < 100; ++Try) {
             Path = TemporaryName(Folder, Name);
             Fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

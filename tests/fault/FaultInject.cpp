@@ -6,6 +6,7 @@
 //          always  fails, and so does every later one (the disk has died)
 //          short   moves half the bytes asked for (a read of one byte ends the file)
 //          after   takes effect, then reports the failure
+//          eof     a read returns 0, as at the end of the file
 //   FLP_FAULT_COUNT=FILE        appends the name of each counted call to FILE, one a line
 // A descriptor's path is what /proc/self/fd says of it.
 #include <cerrno>
@@ -23,7 +24,7 @@
 
 namespace {
 
-enum TMode { None, Once, Always, Short, After };
+enum TMode { None, Once, Always, Short, After, Eof };
 
 struct TConfig {
     std::string Function;
@@ -48,6 +49,7 @@ TConfig& Config() {
                           : Mode == "always" ? Always
                           : Mode == "short"  ? Short
                           : Mode == "after"  ? After
+                          : Mode == "eof"    ? Eof
                                              : None;
                 C->Nth = std::atol(Spec.c_str() + B + 1);
             }
@@ -145,6 +147,8 @@ ssize_t pread(int Fd, void* Into, size_t Count, off_t Offset) {
     TMode Do = Decide("pread", PathOf(Fd));
     if (Do == Once)
         return Fail();
+    if (Do == Eof)
+        return 0;
     auto Call = Real<ssize_t (*)(int, void*, size_t, off_t)>("pread");
     return Report(Do, Call(Fd, Into, Do == Short ? Shorter(Count) : Count, Offset));
 }
@@ -162,6 +166,8 @@ ssize_t read(int Fd, void* Into, size_t Count) {
     TMode Do = Decide("read", PathOf(Fd));
     if (Do == Once)
         return Fail();
+    if (Do == Eof)
+        return 0;
     auto Call = Real<ssize_t (*)(int, void*, size_t)>("read");
     return Report(Do, Call(Fd, Into, Do == Short ? Shorter(Count) : Count));
 }

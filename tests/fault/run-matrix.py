@@ -18,6 +18,7 @@ import hashlib
 import os
 import random
 import shutil
+import signal
 import stat
 import subprocess
 import sys
@@ -214,6 +215,19 @@ def judge(case, fault, proc, before, after):
     return f"exit {proc.returncode}, message {err.strip()!r}, and the file holds {body!r}"
 
 
+# Reads that fail, each of which must end in exit code 5 with the file as it
+# was: the version gate (the first read of the host's file), the fresh read
+# (the second), and the registry's first read; an I/O error, and a file that
+# ends before its size.
+READ_ERRORS = [(Case("plain", op, match=match), fault)
+               for op in ("status", "set-ftp", "set-http")
+               for match, faults in (("/Halvora", ("pread:once:1", "pread:once:2", "pread:eof:1",
+                                                    "pread:eof:2", "pread:always:1")),
+                                     ("/system.reg", ("pread:once:1", "pread:eof:1")))
+               for fault in faults
+               if not (op == "status" and fault.endswith(":2"))]
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
@@ -222,6 +236,8 @@ def main():
     parser.add_argument("--seed", type=int, default=None)
     parser.add_argument("--all", action="store_true")
     args = parser.parse_args()
+    # A run that is stopped still removes its folder.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     runner = Runner(args)
     variants = ["plain", "symlink", "hardlink"]
     if runner.privileged:
@@ -250,6 +266,14 @@ def main():
     failed = 0
     by_function = {}
     try:
+        for case, fault in READ_ERRORS:
+            verdict, proc = runner.run(case, fault)
+            if proc.returncode != EXIT_READ_ERROR or b"Unable to read" not in proc.stderr:
+                verdict = verdict or f"exit {proc.returncode}: {proc.stderr.decode().strip()!r}"
+            if verdict:
+                failed += 1
+                print(f"FAIL read error {case.name()} {fault}: {verdict}")
+        print(f"{len(READ_ERRORS)} read errors")
         for case, fault in runs:
             verdict, proc = runner.run(case, fault)
             function = fault.split(":")[0]
