@@ -1,9 +1,13 @@
-// Another program rewrites the host's file every 2 ms while the utility
-// switches it back and forth; counts the updates of the other program that an
-// edit of older content replaced, and those kept beside the file because two
-// came in during one switch.
-//   concurrent_writer [SWITCHES]   (2000 by default)
+// Another program rewrites the host's file every PAUSE microseconds while the
+// utility switches it back and forth. Counts the swaps back (an update of the
+// other program came in between the check and the swap), the times the other
+// program read a counter older than its last (it read the file in the moment
+// between such a swap and its swap back, or an update of it was lost), the
+// updates kept beside the file because two came in during one switch, and
+// whether the file ends with the other program's last update.
+//   concurrent_writer [SWITCHES [PAUSE]]   (2000 switches, 2000 us by default)
 #include "host/HostProduct.h"
+#include "platform/files/FileReplace.h"
 #include "platform/profile/IniFiles.h"
 
 #include <atomic>
@@ -26,7 +30,7 @@ namespace {
 // What the other program saw, shared between the two processes.
 struct TOtherWriter {
     std::atomic<long> Updates{0};
-    std::atomic<long> Lost{0}; // times it found a counter below the one it wrote last
+    std::atomic<long> Older{0}; // times it found a counter below the one it wrote last
     std::atomic<bool> Stop{false};
 };
 
@@ -42,26 +46,35 @@ long CounterIn(const std::string& Bytes) {
     return At == std::string::npos ? -1 : std::atol(Bytes.c_str() + At + 8);
 }
 
-void RunOtherWriter(const std::string& Path, TOtherWriter& Shared) {
+void RunOtherWriter(const std::string& Path, long PauseUs, TOtherWriter& Shared) {
     long Counter = CounterIn(ReadAll(Path));
     while (!Shared.Stop) {
         std::string Bytes = ReadAll(Path);
         size_t At = Bytes.find("Counter=") + 8;
         if (CounterIn(Bytes) < Counter)
-            ++Shared.Lost;
+            ++Shared.Older;
         Bytes.replace(At, Bytes.find('\r', At) - At, std::to_string(++Counter));
         std::ofstream(Path + ".other", std::ios::binary) << Bytes;
         std::rename((Path + ".other").c_str(), Path.c_str());
         Shared.Updates = Counter;
-        const timespec Pause = {0, 2'000'000};
-        nanosleep(&Pause, nullptr);
+        const timespec Pause = {0, PauseUs * 1000};
+        if (PauseUs > 0)
+            nanosleep(&Pause, nullptr);
     }
+}
+
+long SwapsBack = 0;
+
+void CountSwapsBack(TReplaceStep Step, void*) {
+    if (Step == TReplaceStep::SwappingBack)
+        ++SwapsBack;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     long Wanted = argc > 1 ? std::atol(argv[1]) : 2000;
+    long PauseUs = argc > 2 ? std::atol(argv[2]) : 2000;
     char Template[] = "/tmp/flp-concurrent-XXXXXX";
     std::string Dir = mkdtemp(Template);
     std::string Path = Dir + "/t.ini";
@@ -73,9 +86,10 @@ int main(int argc, char** argv) {
     pid_t Child = fork();
     if (Child == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
-        RunOtherWriter(Path, Shared);
+        RunOtherWriter(Path, PauseUs, Shared);
         _exit(0);
     }
+    SetReplaceHook(CountSwapsBack, nullptr);
     long Switches = 0, Refused = 0, KeptBeside = 0;
     for (long Tried = 0; Switches < Wanted; ++Tried) {
         try {
@@ -95,9 +109,12 @@ int main(int argc, char** argv) {
     }
     Shared.Stop = true;
     waitpid(Child, nullptr, 0);
+    bool Kept = CounterIn(ReadAll(Path)) == Shared.Updates;
     std::printf("%ld switches (%ld refused after ten attempts, %ld with an update kept beside the "
-                "file), %ld updates of the other program, %ld lost\n",
-                Switches, Refused, KeptBeside, Shared.Updates.load(), Shared.Lost.load());
+                "file), %ld swaps back; %ld updates of the other program, which read an older "
+                "counter %ld times; its last update %s\n",
+                Switches, Refused, KeptBeside, SwapsBack, Shared.Updates.load(),
+                Shared.Older.load(), Kept ? "is in place" : "is lost");
     std::filesystem::remove_all(Dir);
-    return Shared.Lost == 0 ? 0 : 1;
+    return Kept ? 0 : 1;
 }
