@@ -2,6 +2,7 @@
 
 #include "platform/files/ByteSource.h"
 #include "platform/files/Descriptor.h"
+#include "platform/text/CodePage.h"
 
 #include <algorithm>
 #include <bit>
@@ -173,8 +174,9 @@ bool FinalTarget(const std::string& Path, std::string& Target) {
 // What went wrong after the file was touched, in one sentence for the user,
 // with the system's reason when there is one.
 TReplaceResult Incomplete(std::string* Report, const std::string& What, int Error) {
+    // Paths are the file system's UTF-8; messages are ANSI.
     if (Report)
-        *Report = What + (Error ? " (" + ErrorText(Error) + ")." : std::string("."));
+        *Report = Utf8ToAnsi(What) + (Error ? " (" + ErrorText(Error) + ")." : std::string("."));
     errno = Error ? Error : EBUSY;
     return TReplaceResult::Incomplete;
 }

@@ -83,6 +83,7 @@ class Runner:
         self.library = shutil.copy(args.library, bin_dir)
         os.chmod(bin_dir, 0o755)
         self.count = 0
+        self.baseline_failures = 0
 
     def as_user(self):
         if self.privileged:
@@ -159,7 +160,8 @@ class Runner:
         os.chmod(counts, 0o666)
         verdict, proc = self.run(case, count_file=counts)
         if verdict:
-            sys.exit(f"{case.name()} fails without a fault: {verdict}\n{proc.stderr.decode()}")
+            print(f"FAIL {case.name()} without a fault: {verdict}")
+            self.baseline_failures += 1
         tally = {}
         with open(counts) as f:
             for line in f:
@@ -228,6 +230,17 @@ READ_ERRORS = [(Case("plain", op, match=match), fault)
                if not (op == "status" and fault.endswith(":2"))]
 
 
+def outcome(proc):
+    """Done (exit 0), reported (the message says what is on disk after a
+    failure past the swap), or refused (the file as it was)."""
+    if proc.returncode == 0:
+        return "done"
+    err = proc.stderr.decode(errors="replace")
+    if any(k in err for k in ("not yet durable", "left as", "kept as", "torn")):
+        return "reported"
+    return "refused"
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
@@ -263,8 +276,9 @@ def main():
         runs = random.Random(seed).sample(runs, args.sample)
     else:
         print(f"all {len(runs)} runs")
-    failed = 0
+    failed = runner.baseline_failures
     by_function = {}
+    outcomes = {"done": 0, "refused": 0, "reported": 0}
     try:
         for case, fault in READ_ERRORS:
             verdict, proc = runner.run(case, fault)
@@ -279,6 +293,7 @@ def main():
             function = fault.split(":")[0]
             tally = by_function.setdefault(function, [0, 0])
             tally[0] += 1
+            outcomes[outcome(proc)] += 1
             if verdict:
                 failed += 1
                 tally[1] += 1
@@ -287,6 +302,7 @@ def main():
         shutil.rmtree(runner.root, ignore_errors=True)
     for function, (total, bad) in sorted(by_function.items()):
         print(f"  {function:16} {total:5} runs, {bad} did not hold")
+    print("  outcomes: " + ", ".join(f"{n} {k}" for k, n in outcomes.items()))
     print(f"{len(runs) - failed} of {len(runs)} runs held")
     return 1 if failed else 0
 
