@@ -1,13 +1,15 @@
 // A library preloaded into the utility that makes one system call fail, the
 // way a failing disk or a full one would.
 //   FLP_FAULT=FUNCTION:MODE:N   the Nth call of FUNCTION (counted from 1) that touches a path
-//                               holding FLP_FAULT_MATCH (every call when unset)
+//                               holding FLP_FAULT_MATCH, or one of its '|'-separated parts
+//                               (every call when unset)
 //     MODE once    fails with FLP_FAULT_ERRNO (EIO by default)
 //          always  fails, and so does every later one (the disk has died)
 //          short   moves half the bytes asked for (a read of one byte ends the file)
 //          after   takes effect, then reports the failure
 //          eof     a read returns 0, as at the end of the file
 //   FLP_FAULT_COUNT=FILE        appends the name of each counted call to FILE, one a line
+//                               ("open O_PATH" for an open that reads nothing)
 // A descriptor's path is what /proc/self/fd says of it.
 #include <cerrno>
 #include <cstdarg>
@@ -80,16 +82,28 @@ std::string PathOf(int Fd) {
 
 bool Matches(const char* Path) {
     const TConfig& C = Config();
-    return C.Match.empty() || (Path && std::strstr(Path, C.Match.c_str()));
+    if (C.Match.empty())
+        return true;
+    for (size_t From = 0; Path && From <= C.Match.size();) {
+        size_t Bar = C.Match.find('|', From);
+        std::string One = C.Match.substr(From, Bar == std::string::npos ? Bar : Bar - From);
+        if (!One.empty() && std::strstr(Path, One.c_str()))
+            return true;
+        if (Bar == std::string::npos)
+            break;
+        From = Bar + 1;
+    }
+    return false;
 }
 
 // Counts a call of Function on Path and says what to do with it.
-TMode Decide(const char* Function, const std::string& Path, const std::string& Other = {}) {
+TMode Decide(const char* Function, const std::string& Path, const std::string& Other = {},
+             const char* Note = "") {
     TConfig& C = Config();
     if (!Matches(Path.c_str()) && (Other.empty() || !Matches(Other.c_str())))
         return None;
     if (C.CountFd >= 0) {
-        std::string Line = std::string(Function) + "\n";
+        std::string Line = std::string(Function) + Note + "\n";
         syscall(SYS_write, C.CountFd, Line.data(), Line.size());
     }
     if (C.Mode == None || C.Function != Function)
@@ -132,7 +146,7 @@ int open(const char* Path, int Flags, ...) {
     // What a descriptor opened through /proc names is the file itself.
     std::string Named = std::strncmp(Path, "/proc/self/fd/", 14) == 0 ? PathOf(std::atoi(Path + 14))
                                                                       : std::string(Path);
-    TMode Do = Decide("open", Named);
+    TMode Do = Decide("open", Named, {}, (Flags & O_PATH) ? " O_PATH" : "");
     if (Do == Once || Do == Short)
         return Fail();
     int Fd = Real<int (*)(const char*, int, ...)>("open")(Path, Flags, Mode);

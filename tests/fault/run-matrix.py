@@ -165,7 +165,8 @@ class Runner:
         tally = {}
         with open(counts) as f:
             for line in f:
-                tally[line.strip()] = tally.get(line.strip(), 0) + 1
+                function = line.split()[0]
+                tally[function] = tally.get(function, 0) + 1
         os.remove(counts)
         return tally
 
@@ -230,6 +231,39 @@ READ_ERRORS = [(Case("plain", op, match=match), fault)
                if not (op == "status" and fault.endswith(":2"))]
 
 
+def never_opened(runner):
+    """A device, FIFO or socket in the place of the registry or the host's file
+    is looked at through an O_PATH descriptor only, never opened. Returns the
+    failures."""
+    failures = []
+    for what, target in (("system.reg", "FIFO"), ("system.reg", "/dev/zero"),
+                         ("drive_c/Halvora/Parmolet.ini", "FIFO")):
+        case = Case("plain", "status", match="/never-opened")
+        work, prefix, host, path, real = runner.make(case)
+        place = os.path.join(prefix, what)
+        os.remove(place)
+        if target == "FIFO":
+            os.mkfifo(os.path.join(work, "never-opened"))
+        else:
+            os.symlink(target, os.path.join(work, "never-opened"))
+        os.lchown(os.path.join(work, "never-opened"), runner.uid, runner.gid)
+        os.symlink(os.path.join(work, "never-opened"), place)
+        counts = os.path.join(work, "counts")
+        open(counts, "w").close()
+        os.chmod(counts, 0o666)
+        env = {"PATH": "/usr/bin:/bin", "HOME": work, "LD_PRELOAD": runner.library,
+               "FLP_FAULT_MATCH": "/" + os.path.basename(what) + "|/never-opened|" + target,
+               "FLP_FAULT_COUNT": counts}
+        proc = subprocess.run([runner.binary, "--status", "--prefix=" + prefix], env=env,
+                              preexec_fn=runner.as_user, capture_output=True, timeout=120)
+        with open(counts) as f:
+            opens = [line.strip() for line in f if line.startswith("open")]
+        if not opens or any(line != "open O_PATH" for line in opens):
+            failures.append(f"{what} as {target}: {opens}, exit {proc.returncode}")
+        shutil.rmtree(work)
+    return failures
+
+
 def outcome(proc):
     """Done (exit 0), reported (the message says what is on disk after a
     failure past the swap), or refused (the file as it was)."""
@@ -277,6 +311,7 @@ def main():
     else:
         print(f"all {len(runs)} runs")
     failed = runner.baseline_failures
+    held = 0
     by_function = {}
     outcomes = {"done": 0, "refused": 0, "reported": 0}
     try:
@@ -288,6 +323,9 @@ def main():
                 failed += 1
                 print(f"FAIL read error {case.name()} {fault}: {verdict}")
         print(f"{len(READ_ERRORS)} read errors")
+        for failure in never_opened(runner):
+            failed += 1
+            print(f"FAIL opened: {failure}")
         for case, fault in runs:
             verdict, proc = runner.run(case, fault)
             function = fault.split(":")[0]
@@ -298,12 +336,14 @@ def main():
                 failed += 1
                 tally[1] += 1
                 print(f"FAIL {case.name()} {fault}: {verdict}")
+            else:
+                held += 1
     finally:
         shutil.rmtree(runner.root, ignore_errors=True)
     for function, (total, bad) in sorted(by_function.items()):
         print(f"  {function:16} {total:5} runs, {bad} did not hold")
     print("  outcomes: " + ", ".join(f"{n} {k}" for k, n in outcomes.items()))
-    print(f"{len(runs) - failed} of {len(runs)} runs held")
+    print(f"{held} of {len(runs)} runs held; {failed} failures in all")
     return 1 if failed else 0
 
 
