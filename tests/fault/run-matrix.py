@@ -71,7 +71,8 @@ class Case:
 
 class Runner:
     def __init__(self, args):
-        self.root = tempfile.mkdtemp(prefix="flp-fault-")
+        # In /tmp, whatever TMPDIR says: the unprivileged user must reach it.
+        self.root = tempfile.mkdtemp(prefix="flp-fault-", dir="/tmp")
         os.chmod(self.root, 0o755)
         self.privileged = os.geteuid() == 0
         # As root the runs are those of an unprivileged user over its own
@@ -174,8 +175,7 @@ class Runner:
 def judge(case, fault, proc, before, after):
     """Empty when the run held, else what went wrong."""
     out, err = proc.stdout.decode(errors="replace"), proc.stderr.decode(errors="replace")
-    content = after["head"][:len(HTTP)] if not case.big else after["head"][:len(after["head"])]
-    body = content if not case.big else after["head"]
+    body = after["head"]
     def holds(expected):
         if case.big:
             return after["head"].startswith(expected + tail(True)) and after["size"] == BIG - len(
