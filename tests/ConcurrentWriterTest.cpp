@@ -1,22 +1,15 @@
 // Another program changes the file while it is being edited: its update must
 // never be replaced by an edit of the older content.
-#include "host/HostProduct.h"
 #include "platform/files/FileReplace.h"
-#include "platform/profile/IniFiles.h"
 #include "platform/profile/ProfileApi.h"
 #include "tests/TestSupport.h"
 
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -125,35 +118,16 @@ INSTANTIATE_TEST_SUITE_P(
                     Other}),
     [](const testing::TestParamInfo<TChangeCase>& Info) { return Info.param.Name; });
 
-// What the other program saw, shared with the test process.
-struct TOtherWriter {
-    std::atomic<long> Updates{0};
-    // The times it found a counter lower than the one it had written last.
-    std::atomic<long> Lost{0};
-    std::atomic<bool> Stop{false};
-};
-
-long CounterIn(const std::string& Bytes) {
-    size_t At = Bytes.find("Counter=");
-    return At == std::string::npos ? -1 : std::atol(Bytes.c_str() + At + 8);
-}
-
-// Every 2 ms, replaces the file atomically with the content it finds, its
-// counter set one above the one it wrote last.
-void RunOtherWriter(const std::string& Path, TOtherWriter& Shared) {
-    long Counter = CounterIn(ReadBytes(Path));
-    while (!Shared.Stop) {
-        std::string Bytes = ReadBytes(Path);
-        size_t At = Bytes.find("Counter=") + 8;
-        if (CounterIn(Bytes) != Counter)
-            ++Shared.Lost;
-        Bytes.replace(At, Bytes.find('\r', At) - At, std::to_string(++Counter));
-        WriteBytes(Path + ".other", Bytes);
-        std::rename((Path + ".other").c_str(), Path.c_str());
-        Shared.Updates = Counter;
-        const timespec Pause = {0, 2'000'000};
-        nanosleep(&Pause, nullptr);
-    }
+// Another program's update: the file's counter one above what it finds, the
+// file replaced by rename, as editors do.
+// Returns what it wrote.
+std::string OtherProgramUpdates(const std::string& Path) {
+    std::string Bytes = ReadBytes(Path);
+    size_t At = Bytes.find("Counter=") + 8;
+    long Counter = std::atol(Bytes.c_str() + At) + 1;
+    Bytes.replace(At, Bytes.find('\n', At) - At, std::to_string(Counter));
+    ReplaceByRename(Path, Bytes);
+    return Bytes;
 }
 
 // Whether the folder's file system swaps two names in one step.
@@ -167,49 +141,89 @@ bool SwapsNames(const TTempDir& Dir) {
     return Swapped;
 }
 
-TEST(ConcurrentWriter, UpdatesOfAnotherProgramAreNeverLost) {
+// The other program, driven from the replacement's steps: it updates the file
+// once at each step listed, the first time the replacement reaches it.
+struct TDriver {
+    std::string Path;
+    std::vector<TReplaceStep> Steps;
+    std::vector<bool> Done;
+    std::vector<std::string> Updates; // what it wrote, in order
+};
+
+void DriveOtherProgram(TReplaceStep Step, void* Context) {
+    auto& Driver = *static_cast<TDriver*>(Context);
+    for (size_t I = 0; I < Driver.Steps.size(); ++I)
+        if (Driver.Steps[I] == Step && !Driver.Done[I]) {
+            Driver.Done[I] = true;
+            Driver.Updates.push_back(OtherProgramUpdates(Driver.Path));
+            return;
+        }
+}
+
+struct TInterleaving {
+    const char* Name;
+    bool BeforeTheRead;              // the other program updates before the edit reads the file
+    std::vector<TReplaceStep> Steps; // and at these steps
+    bool Written;                    // the edit reports success
+    // The other program's earlier version is kept beside the file, named in the report.
+    bool EarlierKept;
+};
+
+void PrintTo(const TInterleaving& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class ConcurrentWriter : public testing::TestWithParam<TInterleaving> {};
+
+// At every step the other program's latest update is what the file holds
+// afterwards, and no update of it is ever removed from the disk.
+TEST_P(ConcurrentWriter, UpdatesOfAnotherProgramAreNeverLost) {
+    const TInterleaving& Case = GetParam();
     TTempDir Dir;
     if (!SwapsNames(Dir))
-        GTEST_SKIP() << "the temporary folder's file system cannot swap two names, so an update "
-                        "between the last check and the rename may be lost";
-    std::string Path = Dir.File("t.ini");
-    WriteBytes(Path, "[System]\r\nCD_Version=5\r\n[Other]\r\nCounter=0\r\n[Freshlane]\r\n");
-    void* Memory = mmap(nullptr, sizeof(TOtherWriter), PROT_READ | PROT_WRITE,
-                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(Memory, MAP_FAILED);
-    TOtherWriter& Shared = *new (Memory) TOtherWriter;
-    pid_t Child = fork();
-    ASSERT_GE(Child, 0);
-    if (Child == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlives a test that crashed
-        RunOtherWriter(Path, Shared);
-        _exit(0);
-    }
+        GTEST_SKIP() << "the temporary folder's file system cannot swap two names";
+    TDriver Driver{Dir.File("t.ini"), Case.Steps, std::vector<bool>(Case.Steps.size()), {}};
+    WriteBytes(Driver.Path, "[Other]\nCounter=0\n[Freshlane]\n");
+    if (Case.BeforeTheRead)
+        Driver.Updates.push_back(OtherProgramUpdates(Driver.Path));
+    SetReplaceHook(DriveOtherProgram, &Driver);
+    BOOL Written = WritePrivateProfileStringA("Freshlane", "Protocol", "http", Driver.Path.c_str());
+    SetReplaceHook(nullptr, nullptr);
 
-    // The utility's switches: to http writes both keys, back to ftp deletes
-    // them. A file that kept changing at every attempt is refused as usual.
-    int Switches = 0;
-    int Tried = 0;
-    int Refused = 0;
-    while ((Switches < 200 || Shared.Updates < 200) && Tried < 20000) {
-        try {
-            StoreProtocol(Path, Tried++ % 2 == 0 ? "http" : "ftp");
-            ++Switches;
-        } catch (const EIniFileException& E) {
-            EXPECT_EQ(E.GetMessage(), "Unable to write to " + Path);
-            ++Refused;
-        }
+    EXPECT_EQ(Written != FALSE, Case.Written) << ProfileWriteReport();
+    EXPECT_EQ(Driver.Done, std::vector<bool>(Case.Steps.size(), true)) << "a step was not reached";
+    // The latest update is in place, with the edit made on it.
+    ASSERT_FALSE(Driver.Updates.empty());
+    std::string Latest = Driver.Updates.back();
+    if (Latest.find("Protocol=http") == std::string::npos)
+        Latest += "Protocol=http\n";
+    EXPECT_EQ(ReadBytes(Driver.Path), Latest);
+    std::vector<std::string> Entries = Dir.Entries();
+    ASSERT_EQ(Entries.size(), Case.EarlierKept ? 2u : 1u);
+    if (Case.EarlierKept) {
+        std::string Kept = Dir.File(Entries[0]);
+        EXPECT_NE(ProfileWriteReport().find(Kept), std::string::npos) << ProfileWriteReport();
+        EXPECT_EQ(ReadBytes(Kept), Driver.Updates.front());
     }
-    Shared.Stop = true;
-    waitpid(Child, nullptr, 0);
-
-    std::printf("%d switches (%d refused), %ld updates of the other program, %ld lost\n", Switches,
-                Refused, Shared.Updates.load(), Shared.Lost.load());
-    EXPECT_GE(Switches, 200);
-    EXPECT_EQ(Shared.Lost, 0);
-    EXPECT_EQ(CounterIn(ReadBytes(Path)), Shared.Updates);
-    EXPECT_EQ(Dir.Entries(), std::vector<std::string>{"t.ini"});
-    munmap(Memory, sizeof(TOtherWriter));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ConcurrentWriter,
+    testing::Values(
+        TInterleaving{"BeforeTheRead", true, {}, true, false},
+        // Seen by the check before the swap: the edit is made again on the update.
+        TInterleaving{"BetweenTheReadAndTheCheck", false, {TReplaceStep::Checking}, true, false},
+        // Seen in the file swapped out: it is swapped back and the edit made again.
+        TInterleaving{"BetweenTheCheckAndTheSwap", false, {TReplaceStep::Swapping}, true, false},
+        // The other program read the edit and changed it further.
+        TInterleaving{"BetweenTheSwapAndTheCheck", false, {TReplaceStep::Swapped}, true, false},
+        // One update before the swap and one on the edit, before the swap
+        // back: the latest stays in place and the earlier is kept beside it.
+        TInterleaving{"BetweenTheCheckAndTheSwapBack",
+                      false,
+                      {TReplaceStep::Swapping, TReplaceStep::SwappingBack},
+                      false,
+                      true}),
+    [](const testing::TestParamInfo<TInterleaving>& Info) { return Info.param.Name; });
 
 } // namespace

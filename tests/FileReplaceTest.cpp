@@ -3,6 +3,7 @@
 #include "platform/profile/ProfileApi.h"
 #include "tests/TestSupport.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -130,6 +131,62 @@ TEST(FileReplace, AnotherUsersFileInAStickyFolderIsRewrittenInPlace) {
     EXPECT_EQ(EntriesOf(Shared), std::vector<std::string>{"t.ini"});
 }
 
+// A file whose group its writer is not in: a new file could not be given that
+// group, so the file is rewritten in place and keeps owner and group.
+TEST(FileReplace, GroupTheWriterIsNotInIsKept) {
+    TTempDir Dir;
+    std::string Path = Dir.File("t.ini");
+    WriteBytes(Path, Original);
+    if (chown(Path.c_str(), 65534, 2345) != 0 || chown(Dir.GetPath().c_str(), 65534, 65534) != 0)
+        GTEST_SKIP() << "cannot give the file to the unprivileged user here";
+    chmod(Path.c_str(), 0664);
+    int Result = AsUnprivilegedUser(
+        [&] { return WritePrivateProfileStringA("Freshlane", "Protocol", "http", Path.c_str()); });
+    if (Result == 3)
+        GTEST_SKIP() << "cannot become an unprivileged user here";
+    EXPECT_EQ(Result, 0);
+    EXPECT_EQ(ReadBytes(Path), Original + "Protocol=http\r\n");
+    struct stat After;
+    ASSERT_EQ(stat(Path.c_str(), &After), 0);
+    EXPECT_EQ(After.st_uid, 65534u);
+    EXPECT_EQ(After.st_gid, 2345u);
+    EXPECT_EQ(After.st_mode & 07777, 0664u);
+    EXPECT_EQ(Dir.Entries(), std::vector<std::string>{"t.ini"});
+}
+
+// A process id that no process has: that of a child that has exited.
+pid_t DeadProcess() {
+    pid_t Child = fork();
+    if (Child == 0)
+        _exit(0);
+    waitpid(Child, nullptr, 0);
+    return Child;
+}
+
+// The temporary files of a process that was killed are removed by the next
+// write to the folder; those of a running process, and other programs'
+// files, stay.
+TEST(FileReplace, StaleTemporaryFilesOfThisUtilityAreRemoved) {
+    TTempDir Dir;
+    std::string Path = Dir.File("t.ini");
+    WriteBytes(Path, Original);
+    const std::string Dead = ".t.ini.flp-" + std::to_string(DeadProcess()) + "-0123456789ab.tmp";
+    const std::vector<std::string> Kept = {
+        ".t.ini.flp-1-0123456789ab.tmp", // the init process runs
+        ".t.ini.flp-x-0123456789ab.tmp",
+        ".t.ini.0123456789ab.tmp",
+        "notes.tmp",
+    };
+    WriteBytes(Dir.File(Dead), "old");
+    for (const std::string& Name : Kept)
+        WriteBytes(Dir.File(Name), "other");
+    ASSERT_TRUE(WritePrivateProfileStringA("Freshlane", "Other", "2", Path.c_str()));
+    std::vector<std::string> Expected = Kept;
+    Expected.push_back("t.ini");
+    std::sort(Expected.begin(), Expected.end());
+    EXPECT_EQ(Dir.Entries(), Expected);
+}
+
 // A file with another mounted over it cannot be renamed over; the mounted file
 // is the one that is read and written.
 TEST(FileReplace, MountPointIsRewrittenInPlace) {
@@ -201,7 +258,7 @@ TEST(FileReplace, FullFileSystemLeavesTheOriginal) {
 
 // A child rewrites the file in a loop and is killed at random moments: the
 // file must always hold exactly one of the two contents.
-TEST(FileReplace, KilledWriterLeavesOldOrNewContent) {
+TEST(FileReplace, KilledWriterLeavesOldOrNewContentAndNothingBeside) {
     TTempDir Dir;
     std::string Path = Dir.File("t.ini");
     std::string Padding = "[Pad]\r\nFill=" + std::string(200000, 'p') + "\r\n";
@@ -224,6 +281,9 @@ TEST(FileReplace, KilledWriterLeavesOldOrNewContent) {
         std::string Now = ReadBytes(Path);
         ASSERT_TRUE(Now == Ftp || Now == Http) << "round " << Round << ": " << Now.size();
     }
+    // Whatever a killed writer left beside the file, the next write removes.
+    ASSERT_TRUE(WritePrivateProfileStringA("Freshlane", "Other", "2", Path.c_str()));
+    EXPECT_EQ(Dir.Entries(), std::vector<std::string>{"t.ini"});
 }
 
 // A file the replacement creates takes the mode that the umask leaves of

@@ -3,9 +3,13 @@
 #include "platform/files/FileReplace.h"
 #include "tests/TestSupport.h"
 
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +27,17 @@ std::string ContentOf(const TFileVersion& Version) {
         Bytes.append(Chunk, N);
     EXPECT_FALSE(Source.Failed());
     return Bytes;
+}
+
+void BindSocket(const std::string& Path) {
+    int Fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(Fd, 0);
+    sockaddr_un Address{};
+    Address.sun_family = AF_UNIX;
+    ASSERT_LT(Path.size(), sizeof Address.sun_path);
+    std::memcpy(Address.sun_path, Path.c_str(), Path.size() + 1);
+    EXPECT_EQ(bind(Fd, reinterpret_cast<sockaddr*>(&Address), sizeof Address), 0);
+    close(Fd);
 }
 
 // The whole-file reader and a version opened for a change agree on what is at
@@ -49,6 +64,11 @@ TEST(WholeFile, ReadSaysWhatIsThere) {
          "t.ini", TReadStatus::Unreadable, ""},
         {"FIFO", [](const TTempDir& D) { ASSERT_EQ(mkfifo(D.File("t.ini").c_str(), 0644), 0); },
          "t.ini", TReadStatus::Unreadable, ""},
+        {"link to a device",
+         [](const TTempDir& D) { ASSERT_EQ(symlink("/dev/zero", D.File("t.ini").c_str()), 0); },
+         "t.ini", TReadStatus::Unreadable, ""},
+        {"socket", [](const TTempDir& D) { BindSocket(D.File("t.ini")); }, "t.ini",
+         TReadStatus::Unreadable, ""},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);

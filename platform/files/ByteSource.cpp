@@ -1,5 +1,8 @@
 #include "platform/files/ByteSource.h"
 
+#include "platform/files/Descriptor.h"
+#include "platform/system/SysUtils.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -12,10 +15,15 @@ size_t TByteSource::Read(char* Into, size_t Room) {
             return static_cast<size_t>(N);
         if (N < 0 && errno == EINTR)
             continue;
-        ReadFailed = N < 0;
+        Failure = N < 0 ? ErrorText(errno) : EndFailure();
         AtEnd = true;
     }
     return 0;
+}
+
+void TByteSource::RaiseIfFailed(const std::string& Name) const {
+    if (Failed())
+        throw EInOutError("Unable to read " + Name + ": " + Failure);
 }
 
 ssize_t TMemorySource::ReadSome(char* Into, size_t Room) {
@@ -30,4 +38,12 @@ ssize_t TFileSource::ReadSome(char* Into, size_t Room) {
     if (N > 0)
         Offset += N;
     return N;
+}
+
+std::string TFileSource::EndFailure() const {
+    return Size >= 0 && Offset < Size ? ShortReadText(Offset, Size) : std::string();
+}
+
+std::string ShortReadText(off_t Read, off_t Size) {
+    return "it ended after " + std::to_string(Read) + " of its " + std::to_string(Size) + " bytes";
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <sys/types.h>
 #include <vector>
@@ -14,14 +15,20 @@ public:
     // Up to Room bytes into Into; 0 at the end, and from then on. A read
     // error counts as the end and sets Failed.
     size_t Read(char* Into, size_t Room);
-    bool Failed() const { return ReadFailed; }
+    bool Failed() const { return !Failure.empty(); }
+    // Why the read failed, as the system says it; empty when it did not.
+    const std::string& GetFailure() const { return Failure; }
+    // Raises EInOutError naming Name and the reason when the read failed.
+    void RaiseIfFailed(const std::string& Name) const;
 
 protected:
-    // As Read; -1 on an error.
+    // As Read; -1 on an error, with errno set.
     virtual ssize_t ReadSome(char* Into, size_t Room) = 0;
+    // Called at the end: a reason when the source ended too soon.
+    virtual std::string EndFailure() const { return {}; }
 
 private:
-    bool ReadFailed = false;
+    std::string Failure;
     bool AtEnd = false;
 };
 
@@ -38,18 +45,26 @@ private:
 };
 
 // An open file from Offset on, read with pread: the descriptor's own offset
-// stays as it is. The descriptor stays the caller's.
+// stays as it is. The descriptor stays the caller's. Given the Size the file
+// had when it was opened, an end before it is a failure: fewer bytes than the
+// file promised are not the file.
 class TFileSource : public TByteSource {
 public:
-    explicit TFileSource(int AFd, off_t AOffset = 0) : Fd(AFd), Offset(AOffset) {}
+    explicit TFileSource(int AFd, off_t AOffset = 0, off_t ASize = -1)
+        : Fd(AFd), Offset(AOffset), Size(ASize) {}
 
 protected:
     ssize_t ReadSome(char* Into, size_t Room) override;
+    std::string EndFailure() const override;
 
 private:
     int Fd;
     off_t Offset;
+    off_t Size;
 };
+
+// The reason given for a file that ended after Read of its Size bytes.
+std::string ShortReadText(off_t Read, off_t Size);
 
 // The buffer that the reads of this thread share, one for each Tag: it keeps
 // its pages from one read to the next, since touching fresh memory costs more

@@ -2,13 +2,16 @@
 
 #include "platform/files/ByteSource.h"
 #include "platform/files/Descriptor.h"
+#include "platform/text/CodePage.h"
 
 #include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -16,6 +19,14 @@
 #include <vector>
 
 namespace {
+
+TReplaceHook Hook = nullptr;
+void* HookContext = nullptr;
+
+void Step(TReplaceStep At) {
+    if (Hook)
+        Hook(At, HookContext);
+}
 
 enum class TCopy { Done, Failed, Short };
 
@@ -27,9 +38,12 @@ bool CopyUnsupported(int Error) {
 bool WriteBytes(int Fd, std::string_view Bytes, off_t Offset) {
     while (!Bytes.empty()) {
         ssize_t N = ::pwrite(Fd, Bytes.data(), Bytes.size(), Offset);
-        if (N < 0) {
-            if (errno == EINTR)
-                continue;
+        if (N < 0 && errno == EINTR)
+            continue;
+        if (N < 0)
+            return false;
+        if (N == 0) {
+            errno = EIO;
             return false;
         }
         Bytes.remove_prefix(static_cast<size_t>(N));
@@ -38,26 +52,35 @@ bool WriteBytes(int Fd, std::string_view Bytes, off_t Offset) {
     return true;
 }
 
-// Copies Length bytes at From in Source to To in Fd through a buffer, from
-// the last chunk back to the first when the copy moves bytes of one file
-// towards its end.
-TCopy CopyThroughBuffer(int Source, off_t From, int Fd, off_t To, off_t Length,
-                        bool Backwards = false) {
-    std::vector<char>& Chunk = SharedBuffer<char, 2>(StreamChunkBytes);
-    off_t Done = 0;
-    while (Done < Length) {
-        size_t Want = static_cast<size_t>(std::min<off_t>(Length - Done, Chunk.size()));
-        off_t At = Backwards ? Length - Done - static_cast<off_t>(Want) : Done;
-        ssize_t N = ::pread(Source, Chunk.data(), Want, From + At);
+// Reads Length bytes at Offset into Into, however the system splits the read;
+// Short when the file ends first.
+TCopy ReadBytes(int Fd, char* Into, size_t Length, off_t Offset) {
+    while (Length > 0) {
+        ssize_t N = ::pread(Fd, Into, Length, Offset);
         if (N < 0 && errno == EINTR)
             continue;
         if (N < 0)
             return TCopy::Failed;
-        if (static_cast<size_t>(N) < Want)
+        if (N == 0)
             return TCopy::Short;
-        if (!WriteBytes(Fd, std::string_view(Chunk.data(), Want), To + At))
+        Into += N;
+        Length -= static_cast<size_t>(N);
+        Offset += N;
+    }
+    return TCopy::Done;
+}
+
+// Copies Length bytes at From in Source to To in Fd through a buffer.
+TCopy CopyThroughBuffer(int Source, off_t From, int Fd, off_t To, off_t Length) {
+    std::vector<char>& Chunk = SharedBuffer<char, 2>(StreamChunkBytes);
+    for (off_t Done = 0; Done < Length;) {
+        size_t Want = static_cast<size_t>(std::min<off_t>(Length - Done, Chunk.size()));
+        TCopy Read = ReadBytes(Source, Chunk.data(), Want, From + Done);
+        if (Read != TCopy::Done)
+            return Read;
+        if (!WriteBytes(Fd, std::string_view(Chunk.data(), Want), To + Done))
             return TCopy::Failed;
-        Done += N;
+        Done += static_cast<off_t>(Want);
     }
     return TCopy::Done;
 }
@@ -100,40 +123,6 @@ TCopy WriteAll(int Fd, std::span<const TPiece> Pieces, int Source) {
     return TCopy::Done;
 }
 
-// Writes the pieces over the file they are taken from: the ranges that move
-// towards the start first, in order, then those that move towards the end,
-// from the last, so that no range is overwritten before it has moved; the
-// given bytes last.
-TCopy WriteInPlace(int Fd, std::span<const TPiece> Pieces, int Source) {
-    std::vector<off_t> At;
-    off_t Offset = 0;
-    for (const TPiece& Piece : Pieces) {
-        At.push_back(Offset);
-        Offset += Piece.Length;
-    }
-    for (size_t I = 0; I < Pieces.size(); ++I)
-        if (Pieces[I].IsRange() && Pieces[I].From > At[I]) {
-            TCopy Result = CopyThroughBuffer(Source, Pieces[I].From, Fd, At[I], Pieces[I].Length);
-            if (Result != TCopy::Done)
-                return Result;
-        }
-    for (size_t I = Pieces.size(); I-- > 0;)
-        if (Pieces[I].IsRange() && Pieces[I].From < At[I]) {
-            TCopy Result =
-                CopyThroughBuffer(Source, Pieces[I].From, Fd, At[I], Pieces[I].Length, true);
-            if (Result != TCopy::Done)
-                return Result;
-        }
-    for (size_t I = 0; I < Pieces.size(); ++I)
-        if (!Pieces[I].IsRange() && !WriteBytes(Fd, Pieces[I].Bytes, At[I]))
-            return TCopy::Failed;
-    return TCopy::Done;
-}
-
-TReplaceResult Outcome(TCopy Copy) {
-    return Copy == TCopy::Short ? TReplaceResult::Changed : TReplaceResult::Failed;
-}
-
 off_t TotalSize(std::span<const TPiece> Pieces) {
     off_t Size = 0;
     for (const TPiece& Piece : Pieces)
@@ -141,11 +130,27 @@ off_t TotalSize(std::span<const TPiece> Pieces) {
     return Size;
 }
 
+// How many bytes at the start the pieces leave as they are: the leading
+// ranges that stay where they are.
+off_t UnchangedPrefix(std::span<const TPiece> Pieces) {
+    off_t Kept = 0;
+    for (const TPiece& Piece : Pieces) {
+        if (!Piece.IsRange() || Piece.From != Kept)
+            break;
+        Kept += Piece.Length;
+    }
+    return Kept;
+}
+
 std::string FolderOf(const std::string& Path) {
     size_t Slash = Path.rfind('/');
     if (Slash == std::string::npos)
         return ".";
     return Slash == 0 ? "/" : Path.substr(0, Slash);
+}
+
+std::string NameOf(const std::string& Path) {
+    return Path.substr(Path.rfind('/') + 1);
 }
 
 // Follows symbolic links to the file that is finally named.
@@ -166,53 +171,248 @@ bool FinalTarget(const std::string& Path, std::string& Target) {
     return false;
 }
 
-void SyncFolder(const std::string& Folder) {
-    int Fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (Fd >= 0) {
-        ::fsync(Fd);
-        ::close(Fd);
+// What went wrong after the file was touched, in one sentence for the user,
+// with the system's reason when there is one.
+TReplaceResult Incomplete(std::string* Report, const std::string& What, int Error) {
+    // Paths are the file system's UTF-8; messages are ANSI.
+    if (Report)
+        *Report = Utf8ToAnsi(What) + (Error ? " (" + ErrorText(Error) + ")." : std::string("."));
+    errno = Error ? Error : EBUSY;
+    return TReplaceResult::Incomplete;
+}
+
+bool SyncFolder(const std::string& Folder) {
+    TDescriptor Fd(::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return Fd.Get() >= 0 && ::fsync(Fd.Get()) == 0 && Fd.Close();
+}
+
+// Writes, from Keep on, the bytes that the pieces put there; the bytes of the
+// file from Keep on are those of Saved.
+bool WriteTail(int Fd, std::span<const TPiece> Pieces, int Source, off_t Keep,
+               const std::vector<char>& Saved) {
+    off_t At = 0;
+    for (const TPiece& Piece : Pieces) {
+        off_t Skip = std::clamp<off_t>(Keep - At, 0, Piece.Length);
+        off_t Length = Piece.Length - Skip;
+        if (Length > 0 && !Piece.IsRange()) {
+            if (!WriteBytes(Fd, Piece.Bytes.substr(static_cast<size_t>(Skip)), At + Skip))
+                return false;
+        } else if (Length > 0) {
+            off_t From = Piece.From + Skip;
+            // Bytes before Keep are never written, so they are read from the file.
+            off_t Below = std::clamp<off_t>(Keep - From, 0, Length);
+            if (Below > 0) {
+                TCopy Copied = CopyThroughBuffer(Source, From, Fd, At + Skip, Below);
+                if (Copied == TCopy::Short)
+                    errno = EIO;
+                if (Copied != TCopy::Done)
+                    return false;
+            }
+            if (Length > Below && !WriteBytes(Fd,
+                                              std::string_view(Saved.data() + (From + Below - Keep),
+                                                               static_cast<size_t>(Length - Below)),
+                                              At + Skip + Below))
+                return false;
+        }
+        At += Piece.Length;
     }
+    return true;
 }
 
 TReplaceResult RewriteInPlace(const std::string& Target, const TFileVersion& Read,
-                              std::span<const TPiece> Pieces) {
-    TDescriptor Fd(::open(Target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
+                              std::span<const TPiece> Pieces, std::string* Report) {
+    TDescriptor Fd(
+        ::open(Target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK));
     struct stat St;
     if (Fd.Get() < 0 || ::fstat(Fd.Get(), &St) != 0)
         return TReplaceResult::Failed;
     if (!Read.IsCurrent(&St))
         return TReplaceResult::Changed;
-    // Reserving the space first keeps a full disk from cutting the content short.
-    off_t Size = TotalSize(Pieces);
-    if (Size > 0) {
-        int Error = ::posix_fallocate(Fd.Get(), 0, Size);
-        if (Error != 0 && Error != EOPNOTSUPP && Error != EINVAL) {
-            errno = Error;
-            return TReplaceResult::Failed;
-        }
-    }
-    TCopy Written = WriteInPlace(Fd.Get(), Pieces, Read.Descriptor());
-    if (Written != TCopy::Done)
-        return Outcome(Written);
-    if (::ftruncate(Fd.Get(), Size) != 0 || ::fsync(Fd.Get()) != 0)
+    off_t OldSize = Read.GetSize();
+    for (const TPiece& Piece : Pieces)
+        if (Piece.IsRange() && Piece.From + Piece.Length > OldSize)
+            return TReplaceResult::Changed; // a range the file no longer holds
+    off_t NewSize = TotalSize(Pieces);
+    off_t Keep = std::min({UnchangedPrefix(Pieces), OldSize, NewSize});
+    // The bytes that the change may overwrite, to put back should it fail.
+    std::vector<char> Saved(static_cast<size_t>(OldSize - Keep));
+    TCopy Kept = ReadBytes(Read.Descriptor(), Saved.data(), Saved.size(), Keep);
+    if (Kept == TCopy::Short)
+        errno = EIO; // fewer bytes than the file's size: not a file to edit
+    if (Kept != TCopy::Done)
         return TReplaceResult::Failed;
-    return Fd.Close() ? TReplaceResult::Replaced : TReplaceResult::Failed;
+    // Reserving the space first, without changing the size, keeps a full disk
+    // from stopping the change halfway.
+    if (NewSize > OldSize) {
+        if (::fallocate(Fd.Get(), FALLOC_FL_KEEP_SIZE, 0, NewSize) != 0 && errno != EOPNOTSUPP &&
+            errno != ENOSYS && errno != EINVAL)
+            return TReplaceResult::Failed;
+    }
+    if (WriteTail(Fd.Get(), Pieces, Read.Descriptor(), Keep, Saved) &&
+        (NewSize >= OldSize || ::ftruncate(Fd.Get(), NewSize) == 0) && ::fsync(Fd.Get()) == 0) {
+        // Synced: what closing reports can no longer concern these bytes.
+        Fd.Close();
+        return TReplaceResult::Replaced;
+    }
+    int Error = errno;
+    if (WriteBytes(Fd.Get(), std::string_view(Saved.data(), Saved.size()), Keep) &&
+        ::ftruncate(Fd.Get(), OldSize) == 0 && ::fsync(Fd.Get()) == 0) {
+        errno = Error;
+        return TReplaceResult::Failed;
+    }
+    return Incomplete(Report,
+                      "The disk refused both the change to " + Target +
+                          " and putting its old bytes back: the file may be torn",
+                      Error);
 }
 
-int CreateTemporary(const std::string& Folder, const std::string& Name, std::string& TempPath) {
-    static std::mt19937_64 Random{std::random_device{}()};
-    for (int Try = 0; Try < 100; ++Try) {
-        char Suffix[20];
-        std::snprintf(Suffix, sizeof Suffix, ".%012llx",
-                      static_cast<unsigned long long>(Random() & 0xFFFFFFFFFFFFull));
-        TempPath = Folder + "/." + Name + Suffix + ".tmp";
-        int Fd =
-            ::open(TempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (Fd >= 0 || errno != EEXIST)
-            return Fd;
-    }
-    return -1;
+// Removes the file at Path; true when it is gone, also when the unlink
+// reported an error but took effect. errno says why otherwise.
+bool Unlink(const std::string& Path) {
+    if (::unlink(Path.c_str()) == 0 || errno == ENOENT)
+        return true;
+    int Error = errno;
+    struct stat St;
+    if (::lstat(Path.c_str(), &St) != 0 && errno == ENOENT)
+        return true;
+    errno = Error;
+    return false;
 }
+
+// Temporary files are named ".NAME.flp-PID-RANDOM.tmp", so that one left by
+// a process that was killed can be told from another program's file.
+constexpr std::string_view TemporaryTag = ".flp-";
+constexpr std::string_view TemporaryEnd = ".tmp";
+
+std::string TemporaryName(const std::string& Folder, const std::string& Name) {
+    static std::mt19937_64 Random{std::random_device{}()};
+    char Suffix[48];
+    std::snprintf(Suffix, sizeof Suffix, "%.*s%ld-%012llx%.*s",
+                  static_cast<int>(TemporaryTag.size()), TemporaryTag.data(),
+                  static_cast<long>(::getpid()),
+                  static_cast<unsigned long long>(Random() & 0xFFFFFFFFFFFFull),
+                  static_cast<int>(TemporaryEnd.size()), TemporaryEnd.data());
+    return Folder + "/." + Name + Suffix;
+}
+
+// The process that made a temporary file of this utility, from its name; 0
+// for any other name.
+pid_t MakerOf(std::string_view Name) {
+    if (!Name.starts_with('.') || !Name.ends_with(TemporaryEnd))
+        return 0;
+    Name.remove_suffix(TemporaryEnd.size());
+    size_t Tag = Name.rfind(TemporaryTag);
+    if (Tag == std::string_view::npos)
+        return 0;
+    std::string_view Rest = Name.substr(Tag + TemporaryTag.size());
+    size_t Dash = Rest.find('-');
+    if (Dash == 0 || Dash == std::string_view::npos || Rest.size() - Dash - 1 != 12 ||
+        Rest.find_first_not_of("0123456789") != Dash ||
+        Rest.substr(Dash + 1).find_first_not_of("0123456789abcdef") != std::string_view::npos ||
+        Dash > 9)
+        return 0;
+    return static_cast<pid_t>(std::stol(std::string(Rest.substr(0, Dash))));
+}
+
+// Removes this user's temporary files in Folder whose maker no longer runs.
+// A file that cannot be removed is left for a later run: it is no part of
+// the change being made.
+void RemoveStaleTemporaries(const std::string& Folder) {
+    DIR* Dir = ::opendir(Folder.c_str());
+    if (!Dir)
+        return;
+    while (dirent* Entry = ::readdir(Dir)) {
+        pid_t Maker = MakerOf(Entry->d_name);
+        if (Maker <= 0 || Maker == ::getpid() || ::kill(Maker, 0) == 0 || errno != ESRCH)
+            continue;
+        struct stat St;
+        if (::fstatat(::dirfd(Dir), Entry->d_name, &St, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(St.st_mode) && St.st_uid == ::geteuid())
+            ::unlinkat(::dirfd(Dir), Entry->d_name, 0);
+    }
+    ::closedir(Dir);
+}
+
+// A temporary file in the folder of the file it replaces: anonymous where the
+// file system allows, named just before the swap.
+class TTemporary {
+public:
+    // Creates it; Fd() < 0, with errno set, when that fails.
+    TTemporary(const std::string& AFolder, const std::string& AName)
+        : Folder(AFolder), Name(AName), File(Create(Folder, Name, Path)) {}
+    ~TTemporary() { Remove(); }
+    int Fd() const { return File.Get(); }
+    const std::string& GetPath() const { return Path; }
+
+    // Gives an anonymous file its name; true when it has one.
+    bool Link() {
+        if (!Path.empty())
+            return true;
+        char Proc[40];
+        std::snprintf(Proc, sizeof Proc, "/proc/self/fd/%d", File.Get());
+        for (int Try = 0; Try < 100; ++Try) {
+            std::string Named = TemporaryName(Folder, Name);
+            if (::linkat(AT_FDCWD, Proc, AT_FDCWD, Named.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                Path = Named;
+                return true;
+            }
+            int Error = errno;
+            // A link that reported an error may still have been made.
+            struct stat Mine;
+            struct stat There;
+            if (::fstat(File.Get(), &Mine) == 0 && ::lstat(Named.c_str(), &There) == 0 &&
+                Mine.st_dev == There.st_dev && Mine.st_ino == There.st_ino) {
+                Path = Named;
+                return true;
+            }
+            errno = Error;
+            if (Error != EEXIST)
+                return false;
+        }
+        return false;
+    }
+    bool Close() { return File.Close(); }
+    // The name no longer belongs to this file (it was swapped or renamed).
+    void Release() { Path.clear(); }
+    // Removes the named file; true when it is gone.
+    bool Remove() {
+        if (Path.empty())
+            return true;
+        int Saved = errno;
+        bool Gone = Unlink(Path);
+        if (Gone)
+            Path.clear();
+        else
+            Saved = errno;
+        errno = Saved;
+        return Gone;
+    }
+
+private:
+    static int Create(const std::string& Folder, const std::string& Name, std::string& Path) {
+        // An anonymous file is named through /proc, so only where /proc is.
+        if (::access("/proc/self/fd", F_OK) == 0) {
+            int Fd = ::open(Folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+            if (Fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+                return Fd;
+        }
+        int Fd = -1;
+        for (int Try = 0; Try < 100; ++Try) {
+            Path = TemporaryName(Folder, Name);
+            Fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (Fd >= 0 || errno != EEXIST)
+                break;
+        }
+        if (Fd < 0)
+            Path.clear();
+        return Fd;
+    }
+
+    std::string Folder;
+    std::string Name;
+    std::string Path;
+    TDescriptor File;
+};
 
 mode_t NewFileMode() {
     mode_t Mask = ::umask(0);
@@ -231,58 +431,165 @@ bool RenameRefused(int Error) {
     return Error == EPERM || Error == EACCES || Error == EBUSY;
 }
 
-TReplaceResult Discard(const std::string& TempPath, TReplaceResult Result) {
-    int Saved = errno;
-    ::unlink(TempPath.c_str());
-    errno = Saved;
-    return Result;
+// Whether the file at Path is the one Inode names; errno becomes Error.
+bool IsAt(const std::string& Path, const struct stat& Inode, int Error = 0) {
+    if (Error == 0)
+        Error = errno;
+    struct stat St;
+    bool Same =
+        ::lstat(Path.c_str(), &St) == 0 && St.st_dev == Inode.st_dev && St.st_ino == Inode.st_ino;
+    errno = Error;
+    return Same;
 }
 
-// Puts the synced temporary file in the place of the original, unless the
-// original is no longer the version read.
-TReplaceResult Install(const std::string& TempPath, const std::string& Target,
-                       const TFileVersion& Read, std::span<const TPiece> Pieces) {
+enum class TWhere { Mine, Other, Unknown };
+
+// What is at Path: the file whose inode is Mine, another, or, when stat fails,
+// nobody knows.
+TWhere WhatIsAt(const std::string& Path, const struct stat& Mine) {
+    struct stat St;
+    if (::lstat(Path.c_str(), &St) != 0)
+        return TWhere::Unknown;
+    return St.st_dev == Mine.st_dev && St.st_ino == Mine.st_ino ? TWhere::Mine : TWhere::Other;
+}
+
+// After the swap: Target should hold this call's file (Mine) and TempPath the
+// version read. Whatever else is found there is never removed: it may be
+// another program's update.
+TReplaceResult CheckSwappedOut(const std::string& TempPath, const struct stat& Mine,
+                               const std::string& Target, const TFileVersion& Read,
+                               std::string* Report) {
+    struct stat Out;
+    bool Checked = ::lstat(TempPath.c_str(), &Out) == 0;
+    if (Checked && Read.IsCurrent(&Out)) {
+        if (!Unlink(TempPath))
+            return Incomplete(Report,
+                              "The change to " + Target +
+                                  " is made, but the file it replaced is "
+                                  "left as " +
+                                  TempPath,
+                              errno);
+        return TReplaceResult::Replaced;
+    }
+    int Error = errno;
+    // Another program's update came in between the check and the swap (or the
+    // file swapped out could not be looked at): it is given its place back,
+    // provided the file in place is still this call's.
+    Step(TReplaceStep::SwappingBack);
+    const std::string SwappedOut =
+        Checked ? "another program's version of it" : "the file it replaced";
+    switch (WhatIsAt(Target, Mine)) {
+    case TWhere::Other:
+        return Incomplete(
+            Report,
+            "Another program changed " + Target + " twice during the change: " + Target +
+                " holds its latest version, and the one before is kept as " + TempPath,
+            0);
+    case TWhere::Unknown:
+        return Incomplete(Report,
+                          Target + " holds the change, and " + SwappedOut + " is kept as " +
+                              TempPath + ": neither could be checked",
+                          errno);
+    case TWhere::Mine:
+        break;
+    }
+    if (::renameat2(AT_FDCWD, TempPath.c_str(), AT_FDCWD, Target.c_str(), RENAME_EXCHANGE) != 0 &&
+        WhatIsAt(Target, Mine) != TWhere::Other) {
+        Error = errno;
+        return Incomplete(Report,
+                          "Putting back " + SwappedOut + " failed: " + Target +
+                              " holds the change, and " + SwappedOut + " is kept as " + TempPath,
+                          Error);
+    }
+    // The temporary name should hold this call's file again.
+    if (WhatIsAt(TempPath, Mine) != TWhere::Mine)
+        return Incomplete(Report,
+                          "Another program changed " + Target +
+                              " twice during the change: " + Target +
+                              " holds its earlier version, and the latest is kept as " + TempPath,
+                          0);
+    if (!Unlink(TempPath))
+        return Incomplete(Report,
+                          Target +
+                              " is as another program left it, but this change to its "
+                              "older version is left as " +
+                              TempPath,
+                          errno);
+    errno = Error;
+    return TReplaceResult::Changed;
+}
+
+TReplaceResult Failed(TTemporary& Temp, std::string* Report, const std::string& Target) {
+    int Error = errno;
+    if (!Temp.Remove())
+        return Incomplete(Report,
+                          "Unable to write to " + Target + "; the file is as it was, but " +
+                              Temp.GetPath() + " could not be removed",
+                          errno);
+    errno = Error;
+    return TReplaceResult::Failed;
+}
+
+// Puts the synced temporary file, whose inode is Mine, in the place of the
+// original, unless the original is no longer the version read.
+TReplaceResult Install(TTemporary& Temp, const struct stat& Mine, const std::string& Target,
+                       const TFileVersion& Read, std::span<const TPiece> Pieces,
+                       std::string* Report) {
+    const std::string TempPath = Temp.GetPath();
+    Step(TReplaceStep::Checking);
     struct stat St;
     bool Existing = ::stat(Target.c_str(), &St) == 0;
     if (!Existing && errno != ENOENT)
-        return Discard(TempPath, TReplaceResult::Failed);
+        return Failed(Temp, Report, Target);
     if (!Read.IsCurrent(Existing ? &St : nullptr))
-        return Discard(TempPath, TReplaceResult::Changed);
+        return Temp.Remove() ? TReplaceResult::Changed : Failed(Temp, Report, Target);
+    Step(TReplaceStep::Swapping);
     if (!Existing) {
         if (::renameat2(AT_FDCWD, TempPath.c_str(), AT_FDCWD, Target.c_str(), RENAME_NOREPLACE) ==
-            0)
-            return TReplaceResult::Replaced;
-        if (errno == EEXIST)
-            return Discard(TempPath, TReplaceResult::Changed);
-        if (!FlagUnsupported(errno))
-            return Discard(TempPath, TReplaceResult::Failed);
-    } else if (::renameat2(AT_FDCWD, TempPath.c_str(), AT_FDCWD, Target.c_str(), RENAME_EXCHANGE) ==
-               0) {
-        // The original now goes by the temporary name. Another program's
-        // update that came in after the check is given its place back.
-        struct stat Out;
-        if (::lstat(TempPath.c_str(), &Out) == 0 && Read.IsCurrent(&Out)) {
-            ::unlink(TempPath.c_str());
+                0 ||
+            (!FlagUnsupported(errno) && errno != EEXIST && IsAt(Target, Mine) &&
+             !IsAt(TempPath, Mine))) {
+            Temp.Release();
             return TReplaceResult::Replaced;
         }
-        if (::renameat2(AT_FDCWD, TempPath.c_str(), AT_FDCWD, Target.c_str(), RENAME_EXCHANGE) != 0)
-            return TReplaceResult::Failed; // the temporary name keeps the other program's file
-        return Discard(TempPath, TReplaceResult::Changed);
-    } else if (errno == ENOENT) {
-        return Discard(TempPath, TReplaceResult::Changed); // deleted after the check
-    } else if (RenameRefused(errno)) {
-        Discard(TempPath, TReplaceResult::Failed);
-        return RewriteInPlace(Target, Read, Pieces);
-    } else if (!FlagUnsupported(errno)) {
-        return Discard(TempPath, TReplaceResult::Failed);
+        if (errno == EEXIST)
+            return Temp.Remove() ? TReplaceResult::Changed : Failed(Temp, Report, Target);
+        if (!FlagUnsupported(errno))
+            return Failed(Temp, Report, Target);
+    } else {
+        int Swap =
+            ::renameat2(AT_FDCWD, TempPath.c_str(), AT_FDCWD, Target.c_str(), RENAME_EXCHANGE);
+        int Error = errno;
+        // A swap that reported an error may still have taken effect.
+        if (Swap == 0 || (!FlagUnsupported(Error) && IsAt(Target, Mine))) {
+            Temp.Release(); // the temporary name now holds the file swapped out
+            Step(TReplaceStep::Swapped);
+            return CheckSwappedOut(TempPath, Mine, Target, Read, Report);
+        }
+        if (Error == ENOENT)
+            return Temp.Remove() ? TReplaceResult::Changed
+                                 : Failed(Temp, Report, Target); // deleted after the check
+        if (RenameRefused(Error)) {
+            if (!Temp.Remove())
+                return Failed(Temp, Report, Target);
+            return RewriteInPlace(Target, Read, Pieces, Report);
+        }
+        if (!FlagUnsupported(Error)) {
+            errno = Error;
+            return Failed(Temp, Report, Target);
+        }
     }
-    if (::rename(TempPath.c_str(), Target.c_str()) == 0)
+    // A rename that reported an error may still have taken effect.
+    if (::rename(TempPath.c_str(), Target.c_str()) == 0 || IsAt(Target, Mine)) {
+        Temp.Release();
         return TReplaceResult::Replaced;
-    if (Existing && RenameRefused(errno)) {
-        Discard(TempPath, TReplaceResult::Failed);
-        return RewriteInPlace(Target, Read, Pieces);
     }
-    return Discard(TempPath, TReplaceResult::Failed);
+    if (Existing && RenameRefused(errno)) {
+        if (!Temp.Remove())
+            return Failed(Temp, Report, Target);
+        return RewriteInPlace(Target, Read, Pieces, Report);
+    }
+    return Failed(Temp, Report, Target);
 }
 
 // A later change may keep the modification time when it comes within the
@@ -334,20 +641,24 @@ std::optional<std::array<std::uint64_t, 3>> DigestOf(int Fd) {
 
 } // namespace
 
+void SetReplaceHook(TReplaceHook AHook, void* Context) {
+    Hook = AHook;
+    HookContext = Context;
+}
+
 TFileVersion::TFileVersion(const std::string& Path) {
-    Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (Fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            Status = TReadStatus::Absent;
-        return;
-    }
     // The clock is read before the file's state, so that any change the read
     // might miss comes after it.
     timespec Now;
     ::clock_gettime(CLOCK_REALTIME, &Now);
     struct stat St;
-    if (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode))
+    Fd = OpenRegularFile(Path, &St);
+    if (Fd < 0) {
+        Error = errno;
+        if (Error == ENOENT || Error == ENOTDIR)
+            Status = TReadStatus::Absent;
         return;
+    }
     Device = St.st_dev;
     Inode = St.st_ino;
     Size = St.st_size;
@@ -355,8 +666,15 @@ TFileVersion::TFileVersion(const std::string& Path) {
     CompareBytes = TimestampMayHideChanges(St.st_mtim, Now);
     if (CompareBytes) {
         Digest = DigestOf(Fd);
-        if (!Digest)
+        if (!Digest) {
+            Error = errno;
             return;
+        }
+        if ((*Digest)[2] < static_cast<std::uint64_t>(Size)) {
+            Error = EIO;
+            ShortRead = ShortReadText(static_cast<off_t>((*Digest)[2]), Size);
+            return;
+        }
     }
     Status = TReadStatus::Read;
 }
@@ -366,10 +684,14 @@ TFileVersion::~TFileVersion() {
         ::close(Fd);
 }
 
+std::string TFileVersion::GetFailure() const {
+    return ShortRead.empty() ? ErrorText(Error) : ShortRead;
+}
+
 bool TFileVersion::IsCurrent(const struct stat* Found) const {
     if (Status == TReadStatus::Absent)
         return Found == nullptr;
-    if (Status != TReadStatus::Read || !Found || Found->st_dev != Device || Found->st_ino != Inode)
+    if (Status != TReadStatus::Read || !Found || !IsSameFile(*Found))
         return false;
     struct stat Now;
     if (::fstat(Fd, &Now) != 0 || Now.st_size != Size || Now.st_mtim.tv_sec != Modified.tv_sec ||
@@ -379,15 +701,15 @@ bool TFileVersion::IsCurrent(const struct stat* Found) const {
 }
 
 TReplaceResult ReplaceWholeFile(const std::string& Path, const TFileVersion& Read,
-                                std::span<const std::string_view> Pieces) {
+                                std::span<const std::string_view> Pieces, std::string* Report) {
     std::vector<TPiece> Texts;
     for (std::string_view Bytes : Pieces)
         Texts.push_back(TPiece::Text(Bytes));
-    return ReplaceFile(Path, Read, Texts);
+    return ReplaceFile(Path, Read, Texts, Report);
 }
 
 TReplaceResult ReplaceFile(const std::string& Path, const TFileVersion& Read,
-                           std::span<const TPiece> Pieces) {
+                           std::span<const TPiece> Pieces, std::string* Report) {
     std::string Target;
     if (!FinalTarget(Path, Target))
         return TReplaceResult::Failed;
@@ -408,27 +730,40 @@ TReplaceResult ReplaceFile(const std::string& Path, const TFileVersion& Read,
     if (!Read.IsCurrent(Existing ? &St : nullptr))
         return TReplaceResult::Changed;
     if (Existing && St.st_nlink > 1)
-        return RewriteInPlace(Target, Read, Pieces);
+        return RewriteInPlace(Target, Read, Pieces, Report);
 
     std::string Folder = FolderOf(Target);
-    std::string TempPath;
-    TDescriptor Fd(CreateTemporary(Folder, Target.substr(Target.rfind('/') + 1), TempPath));
-    if (Fd.Get() < 0) {
+    RemoveStaleTemporaries(Folder);
+    TTemporary Temp(Folder, NameOf(Target));
+    if (Temp.Fd() < 0) {
         if (Existing && (errno == EACCES || errno == EPERM))
-            return RewriteInPlace(Target, Read, Pieces);
+            return RewriteInPlace(Target, Read, Pieces, Report);
         return TReplaceResult::Failed;
     }
-    TCopy Written = WriteAll(Fd.Get(), Pieces, Read.Descriptor());
-    if (Written != TCopy::Done)
-        return Discard(TempPath, Outcome(Written));
-    bool Ok = ::fsync(Fd.Get()) == 0 &&
-              ::fchmod(Fd.Get(), Existing ? (St.st_mode & 07777) : NewFileMode()) == 0;
-    if (Ok && Existing && ::fchown(Fd.Get(), St.st_uid, St.st_gid) != 0)
-        errno = 0; // not permitted for this user: the file becomes the user's own
-    if (!Ok || !Fd.Close())
-        return Discard(TempPath, TReplaceResult::Failed);
-    TReplaceResult Result = Install(TempPath, Target, Read, Pieces);
-    if (Result == TReplaceResult::Replaced)
-        SyncFolder(Folder);
+    struct stat Mine;
+    if (::fstat(Temp.Fd(), &Mine) != 0)
+        return Failed(Temp, Report, Target);
+    // Owner and group first (a change of owner clears the set-id bits), then
+    // the mode, all before the sync. A file whose owner or group this user
+    // cannot give a new file is rewritten in place, so that it keeps them.
+    if (Existing && (Mine.st_uid != St.st_uid || Mine.st_gid != St.st_gid) &&
+        ::fchown(Temp.Fd(), St.st_uid, St.st_gid) != 0) {
+        if (!Temp.Remove())
+            return Failed(Temp, Report, Target);
+        return RewriteInPlace(Target, Read, Pieces, Report);
+    }
+    if (::fchmod(Temp.Fd(), Existing ? (St.st_mode & 07777) : NewFileMode()) != 0)
+        return Failed(Temp, Report, Target);
+    TCopy Written = WriteAll(Temp.Fd(), Pieces, Read.Descriptor());
+    if (Written == TCopy::Short)
+        return Temp.Remove() ? TReplaceResult::Changed : Failed(Temp, Report, Target);
+    if (Written != TCopy::Done || ::fsync(Temp.Fd()) != 0 || !Temp.Link() || !Temp.Close())
+        return Failed(Temp, Report, Target);
+    TReplaceResult Result = Install(Temp, Mine, Target, Read, Pieces, Report);
+    if (Result == TReplaceResult::Replaced && !SyncFolder(Folder))
+        return Incomplete(Report,
+                          "The change to " + Target +
+                              " is made but not yet durable: syncing its folder failed",
+                          errno);
     return Result;
 }

@@ -44,12 +44,11 @@ std::optional<TFileBytes> TFileBytes::ReadFrom(int Fd, size_t SizeHint) {
 
 TFileRead ReadWholeFile(const std::string& Path) {
     TFileRead Result;
-    // Non-blocking, so that a FIFO in the file's place cannot hold the caller.
-    TDescriptor Fd(::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat St;
+    TDescriptor Fd(OpenRegularFile(Path, &St));
     if (Fd.Get() < 0 && (errno == ENOENT || errno == ENOTDIR))
         Result.Status = TReadStatus::Absent;
-    struct stat St;
-    if (Fd.Get() < 0 || ::fstat(Fd.Get(), &St) != 0 || !S_ISREG(St.st_mode))
+    if (Fd.Get() < 0)
         return Result;
     std::optional<TFileBytes> Bytes =
         TFileBytes::ReadFrom(Fd.Get(), static_cast<size_t>(St.st_size));

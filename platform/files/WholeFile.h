@@ -39,6 +39,6 @@ struct TFileRead {
     TFileBytes Bytes;
 };
 
-// Reads the file at Path, following links, to its end; never waits on a FIFO
-// in the file's place.
+// Reads the file at Path, following links, to its end; only a regular file is
+// opened, as OpenRegularFile opens it (never a device, FIFO or socket).
 TFileRead ReadWholeFile(const std::string& Path);

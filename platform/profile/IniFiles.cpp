@@ -8,6 +8,16 @@ std::string UnableToWriteMessage(const std::string& FileName) {
     return "Unable to write to " + FileName;
 }
 
+namespace {
+
+// A refused write says so; one that failed partway says what is on disk.
+[[noreturn]] void RaiseWriteError(const std::string& FileName) {
+    const std::string& Report = ProfileWriteReport();
+    throw EIniFileException(Report.empty() ? UnableToWriteMessage(FileName) : Report);
+}
+
+} // namespace
+
 TIniFile::TIniFile(std::string AFileName) : FileName(std::move(AFileName)) {}
 
 TIniFile::~TIniFile() {
@@ -26,12 +36,12 @@ void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
                            const std::string& Value) {
     if (!WritePrivateProfileStringA(Section.c_str(), Ident.c_str(), Value.c_str(),
                                     FileName.c_str()))
-        throw EIniFileException(UnableToWriteMessage(FileName));
+        RaiseWriteError(FileName);
 }
 
 void TIniFile::DeleteKey(const std::string& Section, const std::string& Ident) {
     if (!WritePrivateProfileStringA(Section.c_str(), Ident.c_str(), nullptr, FileName.c_str()))
-        throw EIniFileException(UnableToWriteMessage(FileName));
+        RaiseWriteError(FileName);
 }
 
 std::optional<std::string> TIniFile::ReadValue(const std::string& Section,
@@ -51,5 +61,5 @@ void TIniFile::WriteKeys(
     for (const auto& [Ident, Value] : Keys)
         Changes.push_back({Ident.c_str(), Value ? Value->c_str() : nullptr});
     if (!WritePrivateProfileKeys(Section.c_str(), Changes, FileName.c_str()))
-        throw EIniFileException(UnableToWriteMessage(FileName));
+        RaiseWriteError(FileName);
 }

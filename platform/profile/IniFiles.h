@@ -9,7 +9,8 @@
 #include <vector>
 
 // Raised when the profile service refuses a change; the message is
-// "Unable to write to <file name as given>".
+// "Unable to write to <file name as given>", or, when the change failed
+// partway, a sentence that says what is on disk.
 class EIniFileException : public Exception {
 public:
     using Exception::Exception;
@@ -31,14 +32,17 @@ public:
     TIniFile& operator=(const TIniFile&) = delete;
 
     // The stored value, at most 2047 characters, or Default when the file, the
-    // section or the key is absent. Never raises.
+    // section or the key is absent. Raises EInOutError when the file is there
+    // but cannot be read.
     std::string ReadString(const std::string& Section, const std::string& Ident,
                            const std::string& Default) const;
     // The stored value as ReadString gives it, or nothing when the file, the
-    // section or the key is absent. Never raises.
+    // section or the key is absent. Raises EInOutError when the file could
+    // not be read.
     std::optional<std::string> ReadValue(const std::string& Section,
                                          const std::string& Ident) const;
-    // Raises EIniFileException when the value could not be written.
+    // Raises EIniFileException when the value could not be written, and
+    // EInOutError when the file could not be read.
     void WriteString(const std::string& Section, const std::string& Ident,
                      const std::string& Value);
     // Removes the key. Deleting an absent key writes nothing and succeeds; raises

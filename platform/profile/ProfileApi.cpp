@@ -3,19 +3,21 @@
 #include "platform/files/Descriptor.h"
 #include "platform/files/FileReplace.h"
 #include "platform/profile/ProfileText.h"
+#include "platform/profile/ProfileWrite.h"
+#include "platform/system/SysUtils.h"
 #include "platform/text/CodePage.h"
 #include "platform/wine/WinePrefix.h"
 
 #include <cstring>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
 
-// How often an edit is made before a file that keeps changing under it counts
-// as one that cannot be written.
-constexpr int EditAttempts = 10;
+// What the last write on this thread left on disk when it failed partway.
+thread_local std::string WriteReport;
 
 DWORD CopyString(std::string_view Text, LPSTR Buffer, DWORD Size) {
     size_t N = std::min<size_t>(Text.size(), Size - 1);
@@ -58,6 +60,31 @@ bool IsTooLongName(LPCSTR Name) {
 
 } // namespace
 
+const std::string& ProfileWriteReport() {
+    return WriteReport;
+}
+
+void ClearWriteReport() {
+    WriteReport.clear();
+}
+
+bool MayChange(const std::string& Path, const char* FileName, const TFileVersion& File) {
+    CheckPinnedFile(Path, File.Descriptor());
+    if (File.GetStatus() != TReadStatus::Unreadable)
+        return true;
+    if (IsReadFault(File.GetError()))
+        throw EInOutError("Unable to read " + std::string(FileName) + ": " + File.GetFailure());
+    return false;
+}
+
+TReplaceResult ReplaceForWrite(const std::string& Path, const TFileVersion& File,
+                               std::span<const TPiece> Pieces) {
+    TReplaceResult Result = ReplaceFile(Path, File, Pieces, &WriteReport);
+    if (Result == TReplaceResult::Replaced)
+        RepinReplacedFile(Path);
+    return Result;
+}
+
 DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default, LPSTR ReturnedString,
                                DWORD Size, LPCSTR FileName) {
     if (!ReturnedString || Size == 0)
@@ -67,11 +94,14 @@ DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default, L
         Fallback.remove_suffix(1);
 
     std::optional<std::string> Path = ResolveWindowsPath(FileName ? FileName : "");
-    TDescriptor Fd(Path ? OpenRegularFile(*Path) : -1);
+    struct stat Found {};
+    TDescriptor Fd(Path ? OpenRegularFile(*Path, &Found) : -1);
+    // An absent file, or one this user may not read, reads as an empty one; a
+    // file that the system fails to open or read is an error, never empty.
+    if (int Error = errno; Fd.Get() < 0 && Path && IsReadFault(Error))
+        throw EInOutError("Unable to read " + std::string(FileName) + ": " + ErrorText(Error));
     if (Path)
         CheckPinnedFile(*Path, Fd.Get());
-    // An absent or unreadable file reads as an empty one, and so does one
-    // whose read fails partway.
     auto Answer = [&](TByteSource& Source) {
         if (!AppName)
             return CopyList(ReadSectionNames(Source), ReturnedString, Size);
@@ -83,16 +113,17 @@ DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default, L
         return CopyString(Value ? std::string_view(*Value) : Fallback, ReturnedString, Size);
     };
     if (Fd.Get() >= 0) {
-        TFileSource Source(Fd.Get());
+        TFileSource Source(Fd.Get(), 0, Found.st_size);
         DWORD Result = Answer(Source);
-        if (!Source.Failed())
-            return Result;
+        Source.RaiseIfFailed(FileName);
+        return Result;
     }
     TMemorySource Empty("");
     return Answer(Empty);
 }
 
 BOOL WritePrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR String, LPCSTR FileName) {
+    ClearWriteReport();
     if (!AppName)
         return !KeyName && !String ? TRUE : FALSE;
     if (!FileName || HasLineBreak(AppName) || HasLineBreak(KeyName) || HasLineBreak(String))
@@ -104,12 +135,11 @@ BOOL WritePrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR String, L
     // then made again on its content, a few times at most.
     for (int Attempt = 0; Attempt < EditAttempts; ++Attempt) {
         TFileVersion File(*Path);
-        CheckPinnedFile(*Path, File.Descriptor());
         // A file that exists but cannot be read is never replaced by the one key.
-        if (File.GetStatus() == TReadStatus::Unreadable)
+        if (!MayChange(*Path, FileName, File))
             return FALSE;
         std::optional<TSplice> Splice;
-        TFileSource FileBytes(File.Descriptor());
+        TFileSource FileBytes(File.Descriptor(), 0, File.GetSize());
         TMemorySource NoBytes("");
         TByteSource& Source = File.GetStatus() == TReadStatus::Read
                                   ? static_cast<TByteSource&>(FileBytes)
@@ -120,8 +150,7 @@ BOOL WritePrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR String, L
             Splice = EditDeleteKey(Source, AppName, KeyName);
         else
             Splice = EditProfileValue(Source, AppName, KeyName, String);
-        if (Source.Failed())
-            return FALSE;
+        Source.RaiseIfFailed(FileName);
         if (!Splice)
             return TRUE;
         // The file's own bytes around the change are copied from the file by
@@ -130,9 +159,7 @@ BOOL WritePrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR String, L
             continue;
         const TPiece Pieces[] = {TPiece::Range(0, Splice->Begin), TPiece::Text(Splice->Bytes),
                                  TPiece::Range(Splice->End, File.GetSize() - Splice->End)};
-        TReplaceResult Result = ReplaceFile(*Path, File, Pieces);
-        if (Result == TReplaceResult::Replaced)
-            RepinReplacedFile(*Path);
+        TReplaceResult Result = ReplaceForWrite(*Path, File, Pieces);
         if (Result != TReplaceResult::Changed)
             return Result == TReplaceResult::Replaced ? TRUE : FALSE;
     }

@@ -10,6 +10,7 @@
 #include "platform/system/WinTypes.h"
 
 #include <span>
+#include <string>
 
 // Copies the value of [AppName] KeyName into ReturnedString, or Default
 // (trailing spaces dropped; "" when null) when the file, its folder, the
@@ -18,7 +19,9 @@
 // result is the count copied, without the NUL. A null AppName lists the
 // section names, a null KeyName the section's key names, each ended by a NUL
 // and the list by another; a list cut short ends in two NULs and the result is
-// Size-2. Never fails.
+// Size-2. Raises EInOutError, naming the file and the system's reason, when
+// the file is there but the system fails to open or read it (an I/O error, or
+// fewer bytes than its size): such a file is never taken for an empty one.
 DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default, LPSTR ReturnedString,
                                DWORD Size, LPCSTR FileName);
 
@@ -34,7 +37,9 @@ DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default, L
 // (read-only, unreadable, folder missing, access refused, disk full, changed
 // by another program at every attempt), when
 // FileName cannot be resolved, or when a name or the value holds a line break,
-// which would change other keys.
+// which would change other keys; the file is then as it was, unless
+// ProfileWriteReport says otherwise. Raises EInOutError, as
+// GetPrivateProfileStringA does, when the file cannot be read.
 BOOL WritePrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR String, LPCSTR FileName);
 
 // One key of a WritePrivateProfileKeys call: String is the value, or null to
@@ -50,3 +55,8 @@ struct TProfileKey {
 // none. An edit that leaves the file as it is writes nothing. Returns FALSE as
 // WritePrivateProfileStringA does, a null KeyName being refused too.
 BOOL WritePrivateProfileKeys(LPCSTR AppName, std::span<const TProfileKey> Keys, LPCSTR FileName);
+
+// After WritePrivateProfileStringA returned FALSE on this thread: empty when
+// the file is as it was, else one sentence saying what is on disk (the change
+// made but not yet durable, a file left beside it, a file the disk tore).
+const std::string& ProfileWriteReport();

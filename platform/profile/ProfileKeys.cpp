@@ -2,6 +2,8 @@
 #include "platform/files/FileReplace.h"
 #include "platform/profile/ProfileApi.h"
 #include "platform/profile/ProfileText.h"
+#include "platform/profile/ProfileWrite.h"
+#include "platform/system/SysUtils.h"
 #include "platform/wine/WinePrefix.h"
 
 #include <cerrno>
@@ -13,10 +15,6 @@
 #include <vector>
 
 namespace {
-
-// As often as WritePrivateProfileStringA makes an edit again on a file that
-// keeps changing under it.
-constexpr int EditAttempts = 10;
 
 // The content that the pieces make, the ranges read from Fd.
 class TPiecesSource : public TByteSource {
@@ -85,6 +83,7 @@ off_t TotalLength(const std::vector<TPiece>& Pieces) {
 } // namespace
 
 BOOL WritePrivateProfileKeys(LPCSTR AppName, std::span<const TProfileKey> Keys, LPCSTR FileName) {
+    ClearWriteReport();
     if (!AppName || !FileName || std::strpbrk(AppName, "\r\n"))
         return FALSE;
     for (const TProfileKey& Key : Keys)
@@ -96,22 +95,24 @@ BOOL WritePrivateProfileKeys(LPCSTR AppName, std::span<const TProfileKey> Keys, 
         return FALSE;
     for (int Attempt = 0; Attempt < EditAttempts; ++Attempt) {
         TFileVersion File(*Path);
-        if (File.GetStatus() == TReadStatus::Unreadable)
+        if (!MayChange(*Path, FileName, File))
             return FALSE;
         std::vector<TPiece> Pieces;
         if (File.GetStatus() == TReadStatus::Read && File.GetSize() > 0)
             Pieces.push_back(TPiece::Range(0, static_cast<size_t>(File.GetSize())));
         // Each key's edit is made on the content that the edits before it left.
         std::list<std::string> Texts;
-        bool Edited = false, Shrunk = false, Failed = false;
+        bool Edited = false, Shrunk = false;
         for (const TProfileKey& Key : Keys) {
             TPiecesSource Source(File.Descriptor(), Pieces);
             std::optional<TSplice> Splice =
                 Key.String ? EditProfileValue(Source, AppName, Key.KeyName, Key.String)
                            : EditDeleteKey(Source, AppName, Key.KeyName);
             if (Source.Failed()) {
+                // A file that got shorter has changed: the edit is made again.
                 Shrunk = Source.Shrunk();
-                Failed = !Shrunk;
+                if (!Shrunk)
+                    Source.RaiseIfFailed(FileName);
                 break;
             }
             if (!Splice)
@@ -127,11 +128,9 @@ BOOL WritePrivateProfileKeys(LPCSTR AppName, std::span<const TProfileKey> Keys, 
         }
         if (Shrunk)
             continue;
-        if (Failed)
-            return FALSE;
         if (!Edited)
             return TRUE;
-        TReplaceResult Result = ReplaceFile(*Path, File, Pieces);
+        TReplaceResult Result = ReplaceForWrite(*Path, File, Pieces);
         if (Result != TReplaceResult::Changed)
             return Result == TReplaceResult::Replaced ? TRUE : FALSE;
     }

@@ -39,15 +39,18 @@ constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
 
 // True when Prefix's registry file holds SubKey under HKEY_LOCAL_MACHINE, in
 // the same view as RegOpenKeyExA, reading the file only up to the key (see
-// TRegistryFile::HasKey). Used to look at prefixes other than the one in use;
-// never fails.
+// TRegistryFile::HasKey). Used to look at prefixes other than the one in use.
+// Raises EInOutError when the file is there but the system fails to read it.
 bool MachineKeyExists(const std::string& Prefix, LPCSTR SubKey);
 
 // Opens SubKey (a path of '\'-separated names) under HKEY_LOCAL_MACHINE or an
 // open key. ERROR_FILE_NOT_FOUND when the key is absent or the registry file
 // is missing or not a Wine registry; ERROR_ACCESS_DENIED when Desired asks for
 // a right to change the key and the registry file cannot be written (it has no
-// write permission bit at all, or the process may not write it).
+// write permission bit at all, or the process may not write it). Raises
+// EInOutError, naming the file and the system's reason, when the registry file
+// is there but cannot be read to its end: such a file is never taken for one
+// without the key.
 LONG RegOpenKeyExA(HKEY Key, LPCSTR SubKey, DWORD Options, REGSAM Desired, PHKEY Result);
 
 // Reads a value: its type into *Type, its data into Data (ANSI text with its

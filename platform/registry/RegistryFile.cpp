@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -248,9 +250,8 @@ private:
         if (AtEnd)
             return false;
         if (Pos == 0 && Filled == Buffer.size() && Buffer.size() >= HeldLineBytes)
-            throw EInOutError("A line of " +
-                              (Name.empty() ? std::string("the registry") : Utf8ToAnsi(Name)) +
-                              " is longer than " + std::to_string(HeldLineBytes >> 20) +
+            throw EInOutError("A line of " + Name + " is longer than " +
+                              std::to_string(HeldLineBytes >> 20) +
                               " MiB, more than a registry line holds; the registry is not read");
         Consumed += MakeRoom(Buffer, Pos, Filled);
         size_t N = Source.Read(Buffer.data() + Filled, std::min(Buffer.size() - Filled, Step));
@@ -614,16 +615,23 @@ std::optional<TRegValueData> DecodeRegValue(const TRegValueText& Value) {
 }
 
 std::optional<TRegistryFile> TRegistryFile::Load(const std::string& Path) {
-    auto File = std::make_shared<TDescriptor>(OpenRegularFile(Path));
-    if (File->Get() < 0)
+    struct stat Found {};
+    int Fd = OpenRegularFile(Path, &Found);
+    if (Fd < 0) {
+        int Error = errno;
+        if (IsReadFault(Error))
+            throw EInOutError("Unable to read " + Utf8ToAnsi(Path) + ": " + ErrorText(Error));
         return std::nullopt;
+    }
+    auto File = std::make_shared<TDescriptor>(Fd);
     // A lookup reads on to the key, most often to the end: the kernel is
     // asked for the whole file at once rather than in the growing steps of
     // its read-ahead, which a small first read would start from little.
     ::posix_fadvise(File->Get(), 0, 0, POSIX_FADV_WILLNEED);
     TRegistryFile Registry;
     Registry.File = std::move(File);
-    Registry.Name = Path;
+    Registry.Name = std::make_shared<const std::string>(Utf8ToAnsi(Path));
+    Registry.Size = Found.st_size;
     return Registry.ReadPreamble();
 }
 
@@ -635,7 +643,7 @@ std::optional<TRegistryFile> TRegistryFile::FromText(std::string_view Content) {
 
 std::unique_ptr<TByteSource> TRegistryFile::Open() const {
     if (File)
-        return std::make_unique<TFileSource>(File->Get(), static_cast<off_t>(Body));
+        return std::make_unique<TFileSource>(File->Get(), static_cast<off_t>(Body), Size);
     return std::make_unique<TMemorySource>(std::string_view(*Text).substr(Body));
 }
 
@@ -643,9 +651,11 @@ std::optional<TRegistryFile> TRegistryFile::ReadPreamble() {
     // The preamble is a few lines: it is read in a small step, and the
     // lookups start at the first key, so that the file is read about once.
     std::unique_ptr<TByteSource> Source = Open();
-    TLineReader Reader(*Source, Name, PreambleStepBytes);
+    TLineReader Reader(*Source, FileName(), PreambleStepBytes);
     std::string_view Line;
-    if (!Reader.Next(Line) || Line != "WINE REGISTRY Version 2")
+    bool Header = Reader.Next(Line) && Line == "WINE REGISTRY Version 2";
+    RaiseIfFailed(*Source);
+    if (!Header)
         return std::nullopt;
     for (;;) {
         size_t Start = Reader.Offset();
@@ -661,9 +671,17 @@ std::optional<TRegistryFile> TRegistryFile::ReadPreamble() {
         if (Line == "#arch=win64")
             Win64 = true;
     }
-    if (Source->Failed())
-        return std::nullopt;
+    RaiseIfFailed(*Source);
     return std::move(*this);
+}
+
+const std::string& TRegistryFile::FileName() const {
+    static const std::string Unnamed = "the registry";
+    return Name ? *Name : Unnamed;
+}
+
+void TRegistryFile::RaiseIfFailed(const TByteSource& Source) const {
+    Source.RaiseIfFailed(FileName());
 }
 
 std::optional<std::vector<TRegValueText>> TRegistryFile::FindKey(std::vector<std::u16string> Path,
@@ -681,12 +699,11 @@ TRegistryFile::Search(std::vector<std::u16string> Path, bool StopAtKey, TKeyScan
         TKeySearch Search(Path);
         std::unique_ptr<TByteSource> Source = Open();
         {
-            TLineReader Reader(*Source, Name);
+            TLineReader Reader(*Source, FileName());
             Search.Run(Reader, StopAtKey, Scan);
         }
         // A file that cannot be read to its end holds no key that can be trusted.
-        if (Source->Failed())
-            return std::nullopt;
+        RaiseIfFailed(*Source);
         if (!Search.Redirect)
             return Search.Found;
         std::vector<std::u16string> Next = std::move(*Search.Redirect);

@@ -51,9 +51,11 @@ enum class TKeyScan { Filtered, Plain };
 // lookup raise EInOutError naming the file.
 class TRegistryFile {
 public:
-    // Nothing when the file is absent, unreadable, or its first line is not
-    // "WINE REGISTRY Version 2". The file stays open while the object, or a
-    // copy of it, lives.
+    // Nothing when the file is absent, not a regular file, not readable for
+    // this user, or its first line is not "WINE REGISTRY Version 2". Raises
+    // EInOutError, naming the file and the reason, when the system fails to
+    // open or read it; so do the lookups below. The file stays open while the
+    // object, or a copy of it, lives.
     static std::optional<TRegistryFile> Load(const std::string& Path);
     // The same over text in memory, for the tests and the fuzz targets.
     static std::optional<TRegistryFile> FromText(std::string_view Text);
@@ -62,8 +64,7 @@ public:
     bool Is64Bit() const { return Win64; }
 
     // The values of the key at Path (components from the root), links
-    // followed; nothing when the key does not exist or the file could not be
-    // read to its end.
+    // followed; nothing when the key does not exist.
     std::optional<std::vector<TRegValueText>> FindKey(std::vector<std::u16string> Path,
                                                       TKeyScan Scan = TKeyScan::Filtered) const;
     // Whether FindKey would find the key, reading only up to the end of the
@@ -76,12 +77,16 @@ private:
     TRegistryFile() = default;
     std::unique_ptr<TByteSource> Open() const;
     std::optional<TRegistryFile> ReadPreamble();
+    // The file's path, for messages (ANSI); "the registry" for a text.
+    const std::string& FileName() const;
+    void RaiseIfFailed(const TByteSource& Source) const;
     std::optional<std::vector<TRegValueText>> Search(std::vector<std::u16string> Path,
                                                      bool StopAtKey, TKeyScan Scan) const;
 
     std::shared_ptr<TDescriptor> File;
-    std::string Name; // the file's path, for messages
     std::shared_ptr<const std::string> Text;
+    std::shared_ptr<const std::string> Name;
+    off_t Size = -1;
     bool Win64 = false;
     size_t Body = 0; // where the first key's header starts: the lookups read from there
 };

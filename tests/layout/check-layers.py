@@ -27,7 +27,8 @@ FormsUnit = "platform/desktop/Forms.h"
 
 # A service's own headers: included by the service's sources (and its other
 # own headers) and by the tests, never by its interface or from elsewhere.
-OwnHeaders = {"platform/registry/RegistryFile.h", "platform/profile/ProfileText.h"}
+OwnHeaders = {"platform/registry/RegistryFile.h", "platform/profile/ProfileText.h",
+              "platform/profile/ProfileWrite.h"}
 
 # Headers internal to the platform layer: included from platform/ and the tests only.
 PlatformOnly = {"platform/text/TextRules.h"}
