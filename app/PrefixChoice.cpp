@@ -66,11 +66,11 @@ TPrefixChoice ChoosePrefix(const std::optional<std::string>& Given) {
         return Choice;
     }
     Choice.Path = Setting.Path;
-    // ~/.wine of another user is not read here: the search below passes it over.
-    if (Setting.FromVariable || (PrefixOwnedByUser(Setting.Path) && HostKeyInPrefix(Setting.Path)))
+    if (Setting.FromVariable)
         return Choice;
     std::string Home = HomeFolder();
-    if (HostKeyInPrefix(Setting.Path)) {
+    // ~/.wine of another user is not read here: the search below passes it over.
+    if (PrefixOwnedByUser(Setting.Path) && HostKeyInPrefix(Setting.Path)) {
         Choice.AlsoHolding = WithHost(LauncherPrefixes(Home));
         std::erase_if(Choice.AlsoHolding,
                       [&](const TLauncherPrefix& P) { return P.Path == Setting.Path; });

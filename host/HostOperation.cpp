@@ -1,6 +1,7 @@
 #include "host/HostOperation.h"
 
 #include "host/HostProduct.h"
+#include "platform/files/Descriptor.h"
 #include "platform/profile/IniFiles.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/Quoting.h"
@@ -17,20 +18,19 @@ namespace {
 const char FreshlaneSection[] = "Freshlane";
 const char HttpInitDir[] = "korvane/oBRX";
 
-// Opens Path for reading without letting a device or FIFO act on the open;
-// 0 when it opened as a regular file, else the errno (EISDIR, ENODEV for
-// anything else that is not a regular file).
+// Opens Path as a regular file, as every read opens it, so that no device or
+// FIFO is ever opened: 0 when it opens, else the errno (ENODEV for what is not
+// a regular file). Raises EInOutError when the system fails to open it.
 int OpenError(const std::string& Path) {
-    int Fd = open(Path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (Fd < 0)
-        return errno;
-    struct stat Status;
-    int Error = fstat(Fd, &Status) != 0    ? errno
-                : S_ISDIR(Status.st_mode)  ? EISDIR
-                : !S_ISREG(Status.st_mode) ? ENODEV
-                                           : 0;
-    close(Fd);
-    return Error;
+    int Fd = OpenRegularFile(Path);
+    if (Fd >= 0) {
+        close(Fd);
+        return 0;
+    }
+    int Error = errno;
+    if (IsReadFault(Error))
+        throw EInOutError("Unable to read " + Utf8ToAnsi(Path) + ": " + ErrorText(Error));
+    return Error == EINVAL ? ENODEV : Error;
 }
 
 std::string Reason(int Error) {

@@ -176,8 +176,8 @@ TEST_F(Prefixes, OversizedFilesArePassedOverWithANote) {
     EXPECT_EQ(WineServerFolders(Huge).size(), 1u) << "the server's name file is passed over";
     std::string Notes = testing::internal::GetCapturedStderr();
     ASSERT_EQ(Found.size(), 2u) << "each library once, the huge registry passed over";
-    EXPECT_EQ(Found[0].Path, Library + "/steamapps/compatdata/8/pfx");
-    EXPECT_EQ(Found[1].Path, Home() + "/.local/share/Steam/steamapps/compatdata/7/pfx");
+    EXPECT_EQ(Found[0].Path, Home() + "/.local/share/Steam/steamapps/compatdata/7/pfx");
+    EXPECT_EQ(Found[1].Path, Library + "/steamapps/compatdata/8/pfx");
     for (const std::string& Note : {"passed over " + Vdf, "passed over " + Huge + "/wineserver",
                                     "passed over " + Huge + ": A line of " + Huge + "/system.reg"})
         EXPECT_NE(Notes.find(Note), std::string::npos) << Note << "\n" << Notes;

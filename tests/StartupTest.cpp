@@ -53,6 +53,20 @@ TEST_F(Startup, OldHostIsReportedWithoutAWindow) {
     }
 }
 
+// The box says what it always has; standard error tells the true reason.
+TEST_F(Startup, MissingConfigurationFileIsNamedOnStandardError) {
+    RegisterHost();
+    testing::internal::CaptureStderr();
+    std::vector<TBoxSeen> Seen = Start();
+    std::string Err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(Seen.size(), 1u);
+    EXPECT_EQ(Seen[0].Text, "You should have Halvora Version 5 or above to use this utility");
+    EXPECT_EQ(FormChangeProtocol, nullptr);
+    EXPECT_TRUE(Err.starts_with("flprotocol: The host's configuration file ")) << Err;
+    EXPECT_NE(Err.find("Parmolet.ini ("), std::string::npos) << Err;
+    EXPECT_NE(Err.find("No such file or directory"), std::string::npos) << Err;
+}
+
 TEST_F(Startup, SupportedHostGetsTheWindow) {
     Install("[System]\r\nCD_Version=5\r\n[Freshlane]\r\nProtocol=http\r\n");
     EXPECT_TRUE(Start().empty());
