@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 size_t TByteSource::Read(char* Into, size_t Room) {
@@ -30,4 +31,11 @@ ssize_t TFileSource::ReadSome(char* Into, size_t Room) {
     if (N > 0)
         Offset += N;
     return N;
+}
+
+size_t TFileSource::SizeHint() const {
+    struct stat St;
+    if (::fstat(Fd, &St) != 0 || St.st_size < 0)
+        return SIZE_MAX;
+    return St.st_size > Offset ? static_cast<size_t>(St.st_size - Offset) : 0;
 }

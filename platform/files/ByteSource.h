@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <sys/types.h>
 #include <vector>
@@ -15,6 +16,9 @@ public:
     // error counts as the end and sets Failed.
     size_t Read(char* Into, size_t Room);
     bool Failed() const { return ReadFailed; }
+    // About how many bytes are left to read, for sizing a buffer; the source
+    // may turn out longer or shorter. SIZE_MAX when it cannot be told.
+    virtual size_t SizeHint() const { return SIZE_MAX; }
 
 protected:
     // As Read; -1 on an error.
@@ -29,6 +33,7 @@ private:
 class TMemorySource : public TByteSource {
 public:
     explicit TMemorySource(std::string_view Bytes) : Rest(Bytes) {}
+    size_t SizeHint() const override { return Rest.size(); }
 
 protected:
     ssize_t ReadSome(char* Into, size_t Room) override;
@@ -42,6 +47,8 @@ private:
 class TFileSource : public TByteSource {
 public:
     explicit TFileSource(int AFd, off_t AOffset = 0) : Fd(AFd), Offset(AOffset) {}
+    // From the file's size as fstat gives it now.
+    size_t SizeHint() const override;
 
 protected:
     ssize_t ReadSome(char* Into, size_t Room) override;
@@ -86,3 +93,12 @@ template <typename Unit> size_t MakeRoom(std::vector<Unit>& Buffer, size_t& Pos,
 
 // Bytes the reads take at a time.
 constexpr size_t StreamChunkBytes = 256 << 10;
+
+// The size of a buffer to read Source through: the chunk, or less for a
+// smaller source (a fresh page touched costs more than the read of a small
+// file). One more byte than the hint, so that the end is seen without growing.
+inline size_t ChunkBytesFor(const TByteSource& Source) {
+    constexpr size_t Least = 4096;
+    size_t Hint = Source.SizeHint();
+    return Hint >= StreamChunkBytes ? StreamChunkBytes : std::max(Hint + 1, Least);
+}
