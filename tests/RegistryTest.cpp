@@ -321,6 +321,32 @@ TEST(RegistryFile, HeadersAboveTheKeyAreReadInEveryForm) {
     }
 }
 
+// A header whose first bytes differ from the wanted path's is turned down on
+// them only when the difference can be no escape, no other case and no end of
+// the name; each of these names the key, or not, as decoding it says.
+TEST(RegistryFile, HeadersThatDifferEarlyAreJudgedAsDecoded) {
+    const std::vector<std::u16string> Path = {u"Software", u"Korvane", u"OBRX4"};
+    struct TCase {
+        const char* Header;
+        bool Names;
+    } Cases[] = {
+        {"[So\\x66tware\\\\Korvane\\\\OBRX4]", true}, {"[software\\\\KORVANE\\\\obrx4]", true},
+        {"[Software\\\\K\\157rvane\\\\OBRX4]", true}, {"[Software\\\\Korv\\x61ne\\\\OBRX4]", true},
+        {"[Software\\\\Korvane\\\\OBRX4\\\\]", true}, {"[Software\\\\Korvanf\\\\OBRX4]", false},
+        {"[Software\\\\\\\\Korvane\\\\OBRX4]", true}, {"[Softwar\\\\Korvane\\\\OBRX4]", false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Header);
+        std::optional<TRegistryFile> File =
+            TRegistryFile::FromText(Win32("[Software\\\\Classes\\\\x]\n" +
+                                          std::string(Case.Header) + "\n\"ServerPath\"=\"x\"\n"));
+        ASSERT_TRUE(File);
+        EXPECT_EQ(File->HasKey(Path), Case.Names);
+        EXPECT_EQ(File->HasKey(Path, TKeyScan::Plain), Case.Names);
+        EXPECT_EQ(File->FindKey(Path).has_value(), Case.Names);
+    }
+}
+
 // Looking for the key's presence stops at the end of its first block: a later
 // repeat of a key above it that makes that key a link is not seen, where
 // reading the values follows the link.

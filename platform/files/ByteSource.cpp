@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 size_t TByteSource::Read(char* Into, size_t Room) {
@@ -46,4 +47,14 @@ std::string TFileSource::EndFailure() const {
 
 std::string ShortReadText(off_t Read, off_t Size) {
     return "it ended after " + std::to_string(Read) + " of its " + std::to_string(Size) + " bytes";
+}
+
+size_t TFileSource::SizeHint() const {
+    off_t End = Size;
+    struct stat St;
+    if (End < 0 && ::fstat(Fd, &St) == 0)
+        End = St.st_size;
+    if (End < 0)
+        return SIZE_MAX;
+    return End > Offset ? static_cast<size_t>(End - Offset) : 0;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -20,6 +21,9 @@ public:
     const std::string& GetFailure() const { return Failure; }
     // Raises EInOutError naming Name and the reason when the read failed.
     void RaiseIfFailed(const std::string& Name) const;
+    // About how many bytes are left to read, for sizing a buffer; the source
+    // may turn out longer or shorter. SIZE_MAX when it cannot be told.
+    virtual size_t SizeHint() const { return SIZE_MAX; }
 
 protected:
     // As Read; -1 on an error, with errno set.
@@ -36,6 +40,7 @@ private:
 class TMemorySource : public TByteSource {
 public:
     explicit TMemorySource(std::string_view Bytes) : Rest(Bytes) {}
+    size_t SizeHint() const override { return Rest.size(); }
 
 protected:
     ssize_t ReadSome(char* Into, size_t Room) override;
@@ -52,6 +57,8 @@ class TFileSource : public TByteSource {
 public:
     explicit TFileSource(int AFd, off_t AOffset = 0, off_t ASize = -1)
         : Fd(AFd), Offset(AOffset), Size(ASize) {}
+    // From the size the file had when it was opened, else as fstat gives it now.
+    size_t SizeHint() const override;
 
 protected:
     ssize_t ReadSome(char* Into, size_t Room) override;
@@ -106,3 +113,12 @@ constexpr size_t StreamChunkBytes = 256 << 10;
 // that may name it); the readers refuse a longer one, so that memory stays
 // bounded whatever a file holds.
 constexpr size_t HeldLineBytes = 16 << 20;
+
+// The size of a buffer to read Source through: the chunk, or less for a
+// smaller source (a fresh page touched costs more than the read of a small
+// file). One more byte than the hint, so that the end is seen without growing.
+inline size_t ChunkBytesFor(const TByteSource& Source) {
+    constexpr size_t Least = 4096;
+    size_t Hint = Source.SizeHint();
+    return Hint >= StreamChunkBytes ? StreamChunkBytes : std::max(Hint + 1, Least);
+}

@@ -22,6 +22,12 @@ public:
     TPiecesSource(int AFd, const std::vector<TPiece>& APieces) : Fd(AFd), Pieces(APieces) {}
     // True when a range ended early: the file is shorter than it was.
     bool Shrunk() const { return Short; }
+    size_t SizeHint() const override {
+        size_t Left = 0;
+        for (size_t I = Index; I < Pieces.size(); ++I)
+            Left += static_cast<size_t>(Pieces[I].Length);
+        return Left - (Index < Pieces.size() ? static_cast<size_t>(Done) : 0);
+    }
 
 protected:
     ssize_t ReadSome(char* Into, size_t Room) override {

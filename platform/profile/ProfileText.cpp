@@ -118,7 +118,7 @@ public:
             }
             return Source.Read(Into, Room);
         } else {
-            std::vector<char>& Stage = SharedBuffer<char, 1>(StreamChunkBytes);
+            std::vector<char>& Stage = SharedBuffer<char, 1>(std::min(Room * 2, StreamChunkBytes));
             size_t Want = std::min(Room * 2, Stage.size());
             size_t N = 0;
             if (Carry) {
@@ -144,6 +144,11 @@ public:
         }
     }
 
+    // The units a buffer needs for the whole text, up to a chunk's worth.
+    size_t BufferUnits() const {
+        return std::min(ChunkBytesFor(Source) + Head.size(), StreamChunkBytes) / sizeof(Char);
+    }
+
 private:
     TByteSource& Source;
     std::string_view Head;
@@ -160,7 +165,7 @@ public:
     static constexpr size_t ChunkUnits = StreamChunkBytes / sizeof(Char);
 
     TLineScanner(TUnitReader<Char>& AReader, int ALeadPage)
-        : Reader(AReader), LeadPage(ALeadPage), Buffer(SharedBuffer<Char>(ChunkUnits)) {}
+        : Reader(AReader), LeadPage(ALeadPage), Buffer(SharedBuffer<Char>(AReader.BufferUnits())) {}
     ~TLineScanner() { ReleaseLarger(Buffer, ChunkUnits); }
     TLineScanner(const TLineScanner&) = delete;
     TLineScanner& operator=(const TLineScanner&) = delete;

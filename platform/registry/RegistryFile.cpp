@@ -6,12 +6,16 @@
 #include "platform/text/TextRules.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -141,6 +145,7 @@ bool DecodeHex(std::string_view Text, std::string& Bytes) {
 struct THeaderPattern;
 bool MayPrefix(std::string_view Line, const THeaderPattern& Pattern);
 size_t PatternSize(const THeaderPattern& Pattern);
+bool SurelyNotPrefix(const char* Name, const THeaderPattern& Pattern);
 
 // The lines of a registry file read through the thread's buffer, one at a
 // time, without their endings ('\n', and a '\r' before it). A line's view
@@ -151,7 +156,8 @@ public:
 
     // Name names the file in a message; Step bounds each read from Source.
     TLineReader(TByteSource& ASource, const std::string& AName, size_t AStep = ChunkBytes)
-        : Source(ASource), Name(AName), Buffer(SharedBuffer<char, 3>(ChunkBytes)), Step(AStep) {}
+        : Source(ASource), Name(AName), Buffer(SharedBuffer<char, 3>(ChunkBytesFor(ASource))),
+          Step(AStep) {}
     ~TLineReader() { ReleaseLarger(Buffer, ChunkBytes); }
     TLineReader(const TLineReader&) = delete;
     TLineReader& operator=(const TLineReader&) = delete;
@@ -189,8 +195,8 @@ public:
         for (;;) {
             if (Pos == Filled && !Fill())
                 return false;
-            const void* Found =
-                std::memchr(Buffer.data() + Pos + Looked, '[', Filled - Pos - Looked);
+            const char* Found = static_cast<const char*>(
+                std::memchr(Buffer.data() + Pos + Looked, '[', Filled - Pos - Looked));
             if (!Found) {
                 if (AtEnd) {
                     Pos = Filled;
@@ -201,7 +207,14 @@ public:
                 Fill();
                 continue;
             }
-            size_t Hit = static_cast<size_t>(static_cast<const char*>(Found) - Buffer.data());
+            size_t Hit = static_cast<size_t>(Found - Buffer.data());
+            // Most headers are turned down here, on their first bytes, with
+            // no more questions: whether the line starts there, whether the
+            // name goes on beyond the buffer.
+            if (Pattern && Filled - Hit > 16 && SurelyNotPrefix(Found + 1, *Pattern)) {
+                Looked = Hit + 1 - Pos;
+                continue;
+            }
             size_t Start = Hit;
             while (Start > Pos && IsRegistryBlank(Buffer[Start - 1]))
                 --Start;
@@ -405,6 +418,7 @@ THeaderMatch MatchHeader(std::string_view Line, const std::vector<std::u16string
 struct THeaderPattern {
     std::string Exact; // as asked for
     std::string Upper;
+    std::array<char, 16> UpperStart{}; // Upper's first bytes, NULs after its end
 };
 
 std::optional<THeaderPattern> PlainHeaderPattern(const std::vector<std::u16string>& Wanted) {
@@ -420,6 +434,8 @@ std::optional<THeaderPattern> PlainHeaderPattern(const std::vector<std::u16strin
     }
     for (char C : Pattern.Exact)
         Pattern.Upper += FoldAscii(C);
+    std::copy_n(Pattern.Upper.begin(), std::min(Pattern.Upper.size(), Pattern.UpperStart.size()),
+                Pattern.UpperStart.begin());
     return Pattern;
 }
 
@@ -466,6 +482,35 @@ bool MayPrefix(std::string_view Line, const THeaderPattern& Pattern) {
 
 size_t PatternSize(const THeaderPattern& Pattern) {
     return Pattern.Upper.size();
+}
+
+// True when MayPrefix is sure to be false for the header whose name starts at
+// Name, judged on its first 16 bytes (which must be there): the first
+// difference from the wanted path lies among them, before the path's end,
+// and is a plain byte (no ']', no backslash, no byte of 0x80 or more) that an
+// even run of backslashes, or none, comes before. False when it cannot tell.
+bool SurelyNotPrefix(const char* Name, const THeaderPattern& Pattern) {
+#if defined(__SSE2__)
+    __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Name));
+    __m128i Lower = _mm_and_si128(_mm_cmpgt_epi8(Bytes, _mm_set1_epi8('a' - 1)),
+                                  _mm_cmplt_epi8(Bytes, _mm_set1_epi8('z' + 1)));
+    __m128i Folded = _mm_sub_epi8(Bytes, _mm_and_si128(Lower, _mm_set1_epi8('a' - 'A')));
+    __m128i Upper = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Pattern.UpperStart.data()));
+    auto Same = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(Folded, Upper)));
+    auto K = static_cast<unsigned>(std::countr_one(Same));
+    if (K >= 16 || K >= Pattern.Upper.size())
+        return false;
+    auto Backslashes =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\\'))));
+    // The run of backslashes that ends just before K.
+    unsigned Run = K == 0 ? 0 : static_cast<unsigned>(std::countl_one(Backslashes << (32 - K)));
+    auto C = static_cast<unsigned char>(Name[K]);
+    return Run % 2 == 0 && C != ']' && C != '\\' && C < 0x80;
+#else
+    (void)Name;
+    (void)Pattern;
+    return false;
+#endif
 }
 
 std::optional<std::vector<std::u16string>> LinkTarget(const TRegValueText& Value) {

@@ -2,6 +2,7 @@
 
 #include "platform/text/TextRules.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cwctype>
@@ -105,16 +106,19 @@ int PageFromEnvironment() {
     return 1252;
 }
 
-// Returns the current code page, with its byte table for single-byte pages.
-int CurrentPage(const TByteTable** Table) {
+// Returns the current code page, with its byte table for single-byte pages
+// when Table is given. The table is built at the first conversion that needs
+// it, not when the page is only asked for.
+int CurrentPage(const TByteTable** Table = nullptr) {
     TState& S = State();
     std::lock_guard Guard(S.Lock);
-    if (S.CodePage == 0) {
+    if (S.CodePage == 0)
         S.CodePage = PageFromEnvironment();
-        if (!IsDoubleBytePage(S.CodePage))
+    if (Table) {
+        if (!S.Table && !IsDoubleBytePage(S.CodePage))
             S.Table = BuildTable(S.CodePage);
+        *Table = S.Table.get();
     }
-    *Table = S.Table.get();
     return S.CodePage;
 }
 
@@ -236,15 +240,14 @@ int AnsiCodePageForLocale(std::string_view Locale) {
 }
 
 int AnsiCodePage() {
-    const TByteTable* Table;
-    return CurrentPage(&Table);
+    return CurrentPage();
 }
 
 void SetAnsiCodePage(int CodePage) {
     TState& S = State();
     std::lock_guard Guard(S.Lock);
     S.CodePage = CodePage;
-    S.Table = IsDoubleBytePage(CodePage) ? nullptr : BuildTable(CodePage);
+    S.Table.reset();
 }
 
 bool IsDbcsLeadByte(int CodePage, unsigned char Byte) {
@@ -275,6 +278,10 @@ std::u16string AnsiToUtf16(std::string_view Text) {
 }
 
 std::string Utf16ToAnsi(std::u16string_view Text) {
+    // Plain ASCII is the same in every code page: the tables, which load the
+    // C library's converters, are built only for other text.
+    if (std::all_of(Text.begin(), Text.end(), [](char16_t U) { return U < 0x80; }))
+        return std::string(Text.begin(), Text.end());
     const TByteTable* Table;
     int Page = CurrentPage(&Table);
     if (!Table)
