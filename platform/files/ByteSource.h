@@ -73,11 +73,21 @@ private:
 // The reason given for a file that ended after Read of its Size bytes.
 std::string ShortReadText(off_t Read, off_t Size);
 
-// The buffer that the reads of this thread share, one for each Tag: it keeps
+// What a shared buffer is for: each reader that may be in use while another
+// one is has a buffer of its own.
+enum class TBufferUse {
+    ProfileLines, // the profile reader's lines, in the file's own units
+    ProfileStage, // UTF-16 bytes on their way to the profile reader's units
+    Copy,         // bytes copied into a replacement, and the digest of a file
+    RegistryLines // the registry reader's lines
+};
+
+// The buffer that the reads of this thread share, one for each Use: it keeps
 // its pages from one read to the next, since touching fresh memory costs more
 // than reading the file. At least Size elements; a Release brings a buffer
 // that a long line made larger back to Size.
-template <typename Unit, int Tag = 0> std::vector<Unit>& SharedBuffer(size_t Size) {
+template <typename Unit, TBufferUse Use = TBufferUse::ProfileLines>
+std::vector<Unit>& SharedBuffer(size_t Size) {
     thread_local std::vector<Unit> Buffer;
     if (Buffer.size() < Size)
         Buffer.resize(Size);

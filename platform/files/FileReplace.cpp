@@ -72,7 +72,7 @@ TCopy ReadBytes(int Fd, char* Into, size_t Length, off_t Offset) {
 
 // Copies Length bytes at From in Source to To in Fd through a buffer.
 TCopy CopyThroughBuffer(int Source, off_t From, int Fd, off_t To, off_t Length) {
-    std::vector<char>& Chunk = SharedBuffer<char, 2>(StreamChunkBytes);
+    std::vector<char>& Chunk = SharedBuffer<char, TBufferUse::Copy>(StreamChunkBytes);
     for (off_t Done = 0; Done < Length;) {
         size_t Want = static_cast<size_t>(std::min<off_t>(Length - Done, Chunk.size()));
         TCopy Read = ReadBytes(Source, Chunk.data(), Want, From + Done);
@@ -606,7 +606,7 @@ bool TimestampMayHideChanges(const timespec& Modified, const timespec& Now) {
 // independent 64-bit mixes of its 8-byte words, and its length. It tells a
 // changed file from the one read without holding the bytes.
 std::optional<std::array<std::uint64_t, 3>> DigestOf(int Fd) {
-    std::vector<char>& Chunk = SharedBuffer<char, 2>(ChunkBytesFor(TFileSource(Fd)));
+    std::vector<char>& Chunk = SharedBuffer<char, TBufferUse::Copy>(ChunkBytesFor(TFileSource(Fd)));
     std::uint64_t A = 0x9E3779B97F4A7C15ull;
     std::uint64_t B = 0xC2B2AE3D27D4EB4Full;
     std::uint64_t Length = 0;

@@ -118,7 +118,8 @@ public:
             }
             return Source.Read(Into, Room);
         } else {
-            std::vector<char>& Stage = SharedBuffer<char, 1>(std::min(Room * 2, StreamChunkBytes));
+            std::vector<char>& Stage =
+                SharedBuffer<char, TBufferUse::ProfileStage>(std::min(Room * 2, StreamChunkBytes));
             size_t Want = std::min(Room * 2, Stage.size());
             size_t N = 0;
             if (Carry) {
@@ -158,6 +159,14 @@ private:
 
 // The lines of a text, read through the thread's buffer: only the lines not
 // yet handed out, and the one being read, are held.
+//
+// The registry reader has a scanner of the same shape (RegistryFile.cpp),
+// kept apart on purpose: this one reads units of the file's encoding (bytes,
+// or UTF-16 code units), ends a line at CRLF, LF or a lone CR and passes over
+// sections by the folded first letter of their name, where the registry's
+// lines are bytes, end only at LF, and its headers are turned down on their
+// escaped raw bytes. One scanner for both would take each of these as a
+// parameter on the hottest loops of both readers.
 template <typename Char> class TLineScanner {
 public:
     using View = std::basic_string_view<Char>;
@@ -165,7 +174,8 @@ public:
     static constexpr size_t ChunkUnits = StreamChunkBytes / sizeof(Char);
 
     TLineScanner(TUnitReader<Char>& AReader, int ALeadPage)
-        : Reader(AReader), LeadPage(ALeadPage), Buffer(SharedBuffer<Char>(AReader.BufferUnits())) {}
+        : Reader(AReader), LeadPage(ALeadPage),
+          Buffer(SharedBuffer<Char, TBufferUse::ProfileLines>(AReader.BufferUnits())) {}
     ~TLineScanner() { ReleaseLarger(Buffer, ChunkUnits); }
     TLineScanner(const TLineScanner&) = delete;
     TLineScanner& operator=(const TLineScanner&) = delete;

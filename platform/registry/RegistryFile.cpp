@@ -149,14 +149,16 @@ bool SurelyNotPrefix(const char* Name, const THeaderPattern& Pattern);
 
 // The lines of a registry file read through the thread's buffer, one at a
 // time, without their endings ('\n', and a '\r' before it). A line's view
-// holds until the next call.
+// holds until the next call. The profile reader's scanner is of the same shape
+// and kept apart on purpose (ProfileText.cpp says why).
 class TLineReader {
 public:
     static constexpr size_t ChunkBytes = StreamChunkBytes;
 
     // Name names the file in a message; Step bounds each read from Source.
     TLineReader(TByteSource& ASource, const std::string& AName, size_t AStep = ChunkBytes)
-        : Source(ASource), Name(AName), Buffer(SharedBuffer<char, 3>(ChunkBytesFor(ASource))),
+        : Source(ASource), Name(AName),
+          Buffer(SharedBuffer<char, TBufferUse::RegistryLines>(ChunkBytesFor(ASource))),
           Step(AStep) {}
     ~TLineReader() { ReleaseLarger(Buffer, ChunkBytes); }
     TLineReader(const TLineReader&) = delete;
