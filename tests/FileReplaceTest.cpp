@@ -77,6 +77,22 @@ TEST(FileReplace, HardLinkedFileIsRewrittenInPlace) {
     EXPECT_EQ(ReadBytes(Dir.File("a.ini")), "[System]\r\nCD_Version=5\r\n[Freshlane]\r\n");
 }
 
+// A rewrite in place keeps the bytes it overwrites in memory, within a bound:
+// past it the change is refused and the file left as it was.
+TEST(FileReplace, RewriteInPlaceBeyondItsBoundIsRefused) {
+    TTempDir Dir;
+    std::string Content = "[Freshlane]\r\n";
+    while (Content.size() < (size_t(36) << 20))
+        Content += "; a comment line that the change would move on\r\n";
+    WriteBytes(Dir.File("a.ini"), Content);
+    ASSERT_EQ(link(Dir.File("a.ini").c_str(), Dir.File("b.ini").c_str()), 0);
+    errno = 0;
+    EXPECT_FALSE(
+        WritePrivateProfileStringA("Freshlane", "Protocol", "http", Dir.File("a.ini").c_str()));
+    EXPECT_EQ(errno, EFBIG);
+    EXPECT_TRUE(ReadBytes(Dir.File("b.ini")) == Content) << "the file changed";
+}
+
 std::vector<std::string> EntriesOf(const std::filesystem::path& Folder) {
     std::vector<std::string> Names;
     for (const auto& Entry : std::filesystem::directory_iterator(Folder))

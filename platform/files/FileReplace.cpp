@@ -219,6 +219,9 @@ bool WriteTail(int Fd, std::span<const TPiece> Pieces, int Source, off_t Keep,
     return true;
 }
 
+// The most bytes that a rewrite in place keeps to put back.
+constexpr off_t InPlaceSavedBytes = off_t(32) << 20;
+
 TReplaceResult RewriteInPlace(const std::string& Target, const TFileVersion& Read,
                               std::span<const TPiece> Pieces, std::string* Report) {
     TDescriptor Fd(
@@ -234,7 +237,13 @@ TReplaceResult RewriteInPlace(const std::string& Target, const TFileVersion& Rea
             return TReplaceResult::Changed; // a range the file no longer holds
     off_t NewSize = TotalSize(Pieces);
     off_t Keep = std::min({UnchangedPrefix(Pieces), OldSize, NewSize});
-    // The bytes that the change may overwrite, to put back should it fail.
+    // The bytes that the change may overwrite, to put back should it fail. They
+    // are held in memory, so there is a bound: memory stays small whatever the
+    // file, and no configuration file holds this much after its change.
+    if (OldSize - Keep > InPlaceSavedBytes) {
+        errno = EFBIG;
+        return TReplaceResult::Failed;
+    }
     std::vector<char> Saved(static_cast<size_t>(OldSize - Keep));
     TCopy Kept = ReadBytes(Read.Descriptor(), Saved.data(), Saved.size(), Keep);
     if (Kept == TCopy::Short)
