@@ -7,7 +7,8 @@
 #include <string>
 
 // The host's installation folder, as the registry records it. Empty until
-// HostInstalled finds the host; set once and never changed afterwards.
+// HostInstalled finds the host; each call that finds it sets it again (the
+// utility calls it once a run, so it then holds for the whole run).
 extern std::string HostServerPath;
 
 // True when HKEY_LOCAL_MACHINE\Software\Korvane\OBRX4 opens for reading and

@@ -83,10 +83,6 @@ std::string MatchComponent(const std::string& Folder, const std::string& Compone
     return Best.empty() ? Component : Best;
 }
 
-} // namespace
-
-namespace {
-
 std::optional<std::string> ChosenPrefix;
 
 // What a pinned path named when it was pinned.
