@@ -249,7 +249,7 @@ TEST_F(Host, FileSwappedDuringTheRunIsNeitherReadNorWritten) {
 TEST(HostSamples, HostKeyIsFoundAmongRealKeys) {
     std::filesystem::path Folder = std::filesystem::path(FLP_SAMPLES_DIR) / "reg";
     if (!std::filesystem::is_directory(Folder))
-        SKIP_OUTSIDE_CI("no samples at " << Folder);
+        SKIP_UNLESS_SAMPLES_ASKED("no samples at " << Folder);
     for (const auto& Entry : std::filesystem::directory_iterator(Folder)) {
         SCOPED_TRACE(Entry.path().filename().string());
         TTempPrefix Prefix;
@@ -272,7 +272,7 @@ TEST(HostSamples, CjkValueNamesReadInTheirCodePage) {
     std::filesystem::path File = std::filesystem::path(FLP_SAMPLES_DIR) / "reg" /
                                  "wszqkzqk_wszqkzqk-deepin-wine-tim-arch_system.reg";
     if (!std::filesystem::exists(File))
-        SKIP_OUTSIDE_CI("no sample at " << File);
+        SKIP_UNLESS_SAMPLES_ASKED("no sample at " << File);
     TTempPrefix Prefix;
     std::filesystem::copy_file(File, Prefix.SystemReg());
     TScopedCodePage Page(936);

@@ -56,7 +56,7 @@ std::vector<std::string> SplitList(const std::string& List) {
 
 TEST(SampleFiles, EditsChangeOnlyTheirOwnLines) {
     if (!std::filesystem::is_directory(SamplesFolder()))
-        SKIP_OUTSIDE_CI("no samples at " << SamplesFolder());
+        SKIP_UNLESS_SAMPLES_ASKED("no samples at " << SamplesFolder());
     for (const auto& Entry : std::filesystem::directory_iterator(SamplesFolder())) {
         SCOPED_TRACE(Entry.path().filename().string());
         TTempDir Dir;
@@ -91,7 +91,7 @@ TEST(SampleFiles, EditsChangeOnlyTheirOwnLines) {
 
 TEST(SampleFiles, FilteredReadsAnswerAsPlainReads) {
     if (!std::filesystem::is_directory(SamplesFolder()))
-        SKIP_OUTSIDE_CI("no samples at " << SamplesFolder());
+        SKIP_UNLESS_SAMPLES_ASKED("no samples at " << SamplesFolder());
     for (const auto& Entry : std::filesystem::directory_iterator(SamplesFolder())) {
         SCOPED_TRACE(Entry.path().filename().string());
         std::string Bytes = ReadBytes(Entry.path().string());
@@ -137,7 +137,7 @@ std::optional<std::vector<std::u16string>> PlainHeaderPath(const std::string& Li
 
 TEST(SampleFiles, FilteredLookupsAnswerAsPlainLookups) {
     if (!std::filesystem::is_directory(SamplesFolder("reg")))
-        SKIP_OUTSIDE_CI("no samples at " << SamplesFolder("reg"));
+        SKIP_UNLESS_SAMPLES_ASKED("no samples at " << SamplesFolder("reg"));
     for (const auto& Entry : std::filesystem::directory_iterator(SamplesFolder("reg"))) {
         SCOPED_TRACE(Entry.path().filename().string());
         std::optional<TRegistryFile> File = TRegistryFile::Load(Entry.path().string());

@@ -68,9 +68,9 @@ private:
     TScopedEnv Env;
 };
 
-// Ends the test when something it needs (a tool, a folder of sample files) is
-// missing: skipped with Message, but failed when CI is set, since CI has
-// everything the suite needs and a skip there would pass unseen.
+// Ends the test when a tool it needs is missing: skipped with Message, but
+// failed when CI is set, since CI installs every tool the suite needs and a
+// skip there would pass unseen.
 #define SKIP_OUTSIDE_CI(Message)                                                                   \
     do {                                                                                           \
         if (std::getenv("CI"))                                                                     \
