@@ -77,3 +77,16 @@ private:
             GTEST_FAIL() << Message;                                                               \
         GTEST_SKIP() << Message;                                                                   \
     } while (false)
+
+// Ends the test when the folder of real sample files is missing. The folder
+// is not part of the project and no package installs it: a checkout may sit
+// anywhere, with or without it. Skipped with Message, but failed when
+// FLPROTOCOL_SAMPLES_DIR in the environment asks for the samples (scripts/test
+// and CI set it wherever the folder is there), since a skip would then pass
+// unseen.
+#define SKIP_UNLESS_SAMPLES_ASKED(Message)                                                         \
+    do {                                                                                           \
+        if (std::getenv("FLPROTOCOL_SAMPLES_DIR"))                                                 \
+            GTEST_FAIL() << Message;                                                               \
+        GTEST_SKIP() << Message;                                                                   \
+    } while (false)
