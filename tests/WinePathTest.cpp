@@ -145,7 +145,9 @@ TEST(CodePageRule, ConversionsReplaceWhatHasNoForm) {
     EXPECT_EQ(Utf8ToAnsi(AnsiToUtf8("\x81\x8D")), "\x81\x8D");
     SetAnsiCodePage(932);
     EXPECT_EQ(AnsiToUtf16("\x93\xFA\x96\x7B"), u"\u65e5\u672c");
-    EXPECT_EQ(Utf16ToAnsi(u"\u65e5\u00e9"), "\x93\xFA?");
+    // Wine writes a best-fit form where it has one.
+    EXPECT_EQ(Utf16ToAnsi(u"\u65e5\u00e9\u0e01"), "\x93\xFA"
+                                                  "e?");
 }
 
 } // namespace

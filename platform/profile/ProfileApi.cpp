@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -24,13 +25,15 @@ DWORD CopyString(std::string_view Text, LPSTR Buffer, DWORD Size) {
     return static_cast<DWORD>(N);
 }
 
+// A list is whole only with a byte to spare after its closing NUL, as Wine
+// has it; otherwise it is cut short.
 DWORD CopyList(const std::vector<std::string>& Names, LPSTR Buffer, DWORD Size) {
     std::string List;
     for (const std::string& Name : Names) {
         List += Name;
         List += '\0';
     }
-    if (List.size() + 1 <= Size) {
+    if (List.size() + 1 < Size) {
         std::memcpy(Buffer, List.data(), List.size());
         Buffer[List.size()] = '\0';
         return static_cast<DWORD>(List.size());
@@ -45,6 +48,28 @@ DWORD CopyList(const std::vector<std::string>& Names, LPSTR Buffer, DWORD Size) 
     return Size - 2;
 }
 
+// Copies a value or a default without a matching pair of surrounding quotes.
+// Cut short, a quoted text keeps room for its closing quote, so that a buffer
+// just one byte too small loses one more character, as Wine's does.
+DWORD CopyValue(std::string_view Text, LPSTR Buffer, DWORD Size) {
+    if (Text.size() < 2 || (Text.front() != '"' && Text.front() != '\'') ||
+        Text.back() != Text.front())
+        return CopyString(Text, Buffer, Size);
+    Text = Text.substr(1, Text.size() - 2);
+    if (Size == Text.size() + 1)
+        Text.remove_suffix(1);
+    return CopyString(Text, Buffer, Size);
+}
+
+// The default of a single value loses its ending spaces, but never its first
+// character, as Wine has it.
+std::string_view ValueDefault(LPCSTR Default) {
+    std::string_view Text = Default ? Default : "";
+    while (Text.size() > 1 && Text.back() == ' ')
+        Text.remove_suffix(1);
+    return Text;
+}
+
 bool HasLineBreak(LPCSTR Text) {
     return Text && std::strpbrk(Text, "\r\n") != nullptr;
 }
@@ -56,15 +81,18 @@ bool IsTooLongName(LPCSTR Name) {
     return Length >= 32767 && AnsiToUtf16(std::string_view(Name, Length)).size() >= 32767;
 }
 
+bool FolderExists(const std::string& Path) {
+    struct stat St;
+    std::string Folder = Path.substr(0, Path.rfind('/') + 1);
+    return ::stat(Folder.empty() ? "." : Folder.c_str(), &St) == 0 && S_ISDIR(St.st_mode);
+}
+
 } // namespace
 
 DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default, LPSTR ReturnedString,
                                DWORD Size, LPCSTR FileName) {
     if (!ReturnedString || Size == 0)
         return 0;
-    std::string_view Fallback = Default ? Default : "";
-    while (!Fallback.empty() && Fallback.back() == ' ')
-        Fallback.remove_suffix(1);
 
     std::optional<std::string> Path = ResolveWindowsPath(FileName ? FileName : "");
     TDescriptor Fd(Path ? OpenRegularFile(*Path) : -1);
@@ -73,12 +101,19 @@ DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default, L
     auto Answer = [&](TByteSource& Source) {
         if (!AppName)
             return CopyList(ReadSectionNames(Source), ReturnedString, Size);
-        if (!KeyName)
-            return CopyList(ReadKeyNames(Source, AppName), ReturnedString, Size);
+        if (!KeyName) {
+            // A section without keys, or none, gives the default with its
+            // blanks.
+            std::vector<std::string> Keys = ReadKeyNames(Source, AppName);
+            if (Keys.empty())
+                return CopyValue(Default ? Default : "", ReturnedString, Size);
+            return CopyList(Keys, ReturnedString, Size);
+        }
         std::optional<std::string> Value;
         if (!IsTooLongName(AppName) && !IsTooLongName(KeyName))
-            Value = ReadProfileValue(Source, AppName, KeyName);
-        return CopyString(Value ? std::string_view(*Value) : Fallback, ReturnedString, Size);
+            Value = ReadProfileValue(Source, AppName, KeyName, TQuotes::Kept);
+        return CopyValue(Value ? std::string_view(*Value) : ValueDefault(Default), ReturnedString,
+                         Size);
     };
     if (Fd.Get() >= 0) {
         TFileSource Source(Fd.Get());
@@ -91,8 +126,10 @@ DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default, L
 }
 
 BOOL WritePrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR String, LPCSTR FileName) {
+    // With nothing cached there is nothing to flush, and Wine then answers
+    // FALSE too.
     if (!AppName)
-        return !KeyName && !String ? TRUE : FALSE;
+        return FALSE;
     if (!FileName || HasLineBreak(AppName) || HasLineBreak(KeyName) || HasLineBreak(String))
         return FALSE;
     std::optional<std::string> Path = ResolveWindowsPath(FileName);
@@ -119,8 +156,9 @@ BOOL WritePrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR String, L
             Splice = EditProfileValue(Source, AppName, KeyName, String);
         if (Source.Failed())
             return FALSE;
+        // A delete in a folder that does not exist fails, as Wine's does.
         if (!Splice)
-            return TRUE;
+            return File.GetStatus() != TReadStatus::Absent || FolderExists(*Path) ? TRUE : FALSE;
         // The file's own bytes around the change are copied from the file by
         // the kernel; a file that has grown since it was looked at has changed.
         if (Splice->End > static_cast<size_t>(File.GetSize()))

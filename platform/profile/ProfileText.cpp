@@ -101,7 +101,8 @@ void ClassifyLine(std::basic_string_view<Char> Text, int LeadPage, TLine<Char>& 
 
 // Code units from a byte source: bytes as they are, or UTF-16 pairs in the
 // file's byte order. Head holds bytes already taken from the source (after
-// the byte-order mark). A stray last byte is no unit.
+// the byte-order mark). A stray last byte is a unit of its own, its value
+// that of the byte, as Wine reads it.
 template <typename Char> class TUnitReader {
 public:
     TUnitReader(TByteSource& ASource, std::string_view AHead, bool ABigEndian)
@@ -130,8 +131,13 @@ public:
             }
             while (N < 2) {
                 size_t Got = Source.Read(Stage.data() + N, Want - N);
-                if (Got == 0)
-                    return 0;
+                if (Got == 0) {
+                    if (N == 0)
+                        return 0;
+                    Stray = static_cast<unsigned char>(Stage[0]);
+                    Into[0] = *Stray;
+                    return 1;
+                }
                 N += Got;
             }
             size_t Units = N / 2;
@@ -143,11 +149,15 @@ public:
         }
     }
 
+    // The stray last byte, once the end has been read.
+    std::optional<Char> StrayUnit() const { return Stray; }
+
 private:
     TByteSource& Source;
     std::string_view Head;
     bool BigEndian;
     std::optional<char> Carry;
+    std::optional<Char> Stray;
 };
 
 // The lines of a text, read through the thread's buffer: only the lines not
@@ -261,6 +271,13 @@ public:
     // an ending.
     size_t Size() const { return Base + Filled; }
     bool EndsWithEol() const { return Size() == 0 || IsEol(LastUnit); }
+    // The text's last unit when it is a stray byte, once the end is read.
+    std::optional<Char> StrayUnit() const {
+        if constexpr (sizeof(Char) == 1)
+            return std::nullopt;
+        else
+            return AtEnd ? Reader.StrayUnit() : std::nullopt;
+    }
 
 private:
     size_t Find(Char C, size_t From) const {
@@ -397,13 +414,14 @@ public:
           TProfileScan AScan)
         : Lines(ALines), Offset(AOffset), LeadPage(ALeadPage), BigEndian(ABigEndian), Scan(AScan) {}
 
-    std::optional<std::string> ReadValue(std::string_view Section, std::string_view Key) {
+    std::optional<std::string> ReadValue(std::string_view Section, std::string_view Key,
+                                         TQuotes Quotes = TQuotes::Removed) {
         TFound Found = Find(Section, Key);
         if (!Found.KeyFound)
             return std::nullopt;
         View Value = CutAtNul(View(Found.Value));
-        if (Value.size() >= 2 && (Value.front() == '"' || Value.front() == '\'') &&
-            Value.back() == Value.front())
+        if (Quotes == TQuotes::Removed && Value.size() >= 2 &&
+            (Value.front() == '"' || Value.front() == '\'') && Value.back() == Value.front())
             Value = Value.substr(1, Value.size() - 2);
         return Codec::ToAnsi(Value);
     }
@@ -421,7 +439,7 @@ public:
     std::vector<std::string> KeyNames(std::string_view Section) {
         std::vector<std::string> Names;
         String Wanted = Codec::FromAnsi(Trim(Section, IsProfileBlank));
-        bool Inside = false;
+        bool Inside = Wanted.empty();
         TLine<Char> Line;
         while ((Inside || SkipToHeader(0)) && Lines.Next(Line)) {
             if (Line.Kind == TLineKind::Section) {
@@ -445,7 +463,8 @@ public:
             return MakeSplice(Found.ValueBegin, Found.ValueBegin + Found.Value.size(), NewValue);
         }
         String Eol = Lines.FirstLineEnding();
-        String KeyLine = Codec::FromAnsi(Trim(Key, IsProfileBlank));
+        // A new name loses only its leading blanks, as Wine writes it.
+        String KeyLine = Codec::FromAnsi(TrimLeft(Key, IsProfileBlank));
         KeyLine += Char('=');
         KeyLine += NewValue;
         KeyLine += Eol;
@@ -459,7 +478,7 @@ public:
         if (!Lines.EndsWithEol())
             Text += Eol;
         Text += Char('[');
-        Text += Codec::FromAnsi(Trim(Section, IsProfileBlank));
+        Text += Codec::FromAnsi(TrimLeft(Section, IsProfileBlank));
         Text += Char(']');
         Text += Eol;
         Text += KeyLine;
@@ -467,25 +486,29 @@ public:
     }
 
     std::optional<TSplice> DeleteKey(std::string_view Section, std::string_view Key) {
-        TFound Found = Find(Section, Key);
+        TFound Found = Find(Section, Key, TNames::AsGiven);
         if (!Found.KeyFound)
             return std::nullopt;
         return MakeSplice(Found.KeyBegin, Found.KeyEnd, String());
     }
 
     std::optional<TSplice> DeleteSection(std::string_view Section) {
-        String Wanted = Codec::FromAnsi(Trim(Section, IsProfileBlank));
+        // A delete takes the name as it is given.
+        String Wanted = Codec::FromAnsi(Section);
         std::optional<size_t> Begin;
+        if (Wanted.empty())
+            Begin = 0;
         TLine<Char> Line;
         while (SkipToHeader(0) && Lines.Next(Line)) {
             if (Line.Kind != TLineKind::Section)
                 continue;
             if (Begin)
-                return MakeSplice(*Begin, Line.Begin, String());
+                return Line.Begin > *Begin ? std::optional(MakeSplice(*Begin, Line.Begin, String()))
+                                           : std::nullopt;
             if (Same(Line.Name, Wanted))
                 Begin = Line.Begin;
         }
-        if (Begin)
+        if (Begin && Lines.Size() > *Begin)
             return MakeSplice(*Begin, Lines.Size(), String());
         return std::nullopt;
     }
@@ -502,10 +525,21 @@ private:
         String Value;
     };
 
-    TFound Find(std::string_view Section, std::string_view Key) {
+    // Reads and writes drop the blanks around the names asked for; a delete
+    // takes them as they are given, as Wine's does.
+    enum class TNames { Trimmed, AsGiven };
+
+    // The lines before the first section make a section without a name,
+    // which always comes first.
+    TFound Find(std::string_view Section, std::string_view Key, TNames Names = TNames::Trimmed) {
         TFound Found;
-        String WantedSection = Codec::FromAnsi(Trim(Section, IsProfileBlank));
-        String WantedKey = Codec::FromAnsi(Trim(Key, IsProfileBlank));
+        if (Names == TNames::Trimmed) {
+            Section = Trim(Section, IsProfileBlank);
+            Key = Trim(Key, IsProfileBlank);
+        }
+        String WantedSection = Codec::FromAnsi(Section);
+        String WantedKey = Codec::FromAnsi(Key);
+        Found.SectionFound = WantedSection.empty();
         // Until the section is found only the headers that may name it matter.
         Char First = 0;
         if (!WantedSection.empty() &&
@@ -547,7 +581,20 @@ private:
         if constexpr (sizeof(Char) == 1) {
             Splice.Bytes = Text;
         } else {
-            AppendUtf16Bytes(Splice.Bytes, Text, BigEndian);
+            // A stray last byte is one byte of the file; text that goes after
+            // it writes it whole first, so that the units after it line up.
+            String Units = Text;
+            if (std::optional<Char> Stray = Lines.StrayUnit()) {
+                size_t StrayAt = Lines.Size() - 1;
+                if (Begin > StrayAt) {
+                    Units.insert(Units.begin(), *Stray);
+                    Begin = StrayAt;
+                }
+                Splice.Begin = Offset + Begin * 2;
+                if (End > StrayAt)
+                    Splice.End = Offset + StrayAt * 2 + 1;
+            }
+            AppendUtf16Bytes(Splice.Bytes, Units, BigEndian);
         }
         return Splice;
     }
@@ -604,9 +651,9 @@ auto WithText(TByteSource& Source, TProfileScan Scan, Operation&& Run) {
 } // namespace
 
 std::optional<std::string> ReadProfileValue(TByteSource& Source, std::string_view Section,
-                                            std::string_view Key) {
+                                            std::string_view Key, TQuotes Quotes) {
     return WithText(Source, TProfileScan::Filtered,
-                    [&](auto& Pass) { return Pass.ReadValue(Section, Key); });
+                    [&](auto& Pass) { return Pass.ReadValue(Section, Key, Quotes); });
 }
 
 std::vector<std::string> ReadSectionNames(TByteSource& Source) {

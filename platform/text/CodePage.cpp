@@ -1,5 +1,7 @@
 #include "platform/text/CodePage.h"
 
+#include "platform/text/BestFit.h"
+
 #include "platform/text/TextRules.h"
 
 #include <array>
@@ -184,6 +186,8 @@ std::string Utf16ToDoubleByte(int CodePage, std::u16string_view Text) {
         size_t OutLeft = sizeof Bytes;
         if (U < 0x80) {
             Out += static_cast<char>(U);
+        } else if (const char* Fit = BestFitForm(CodePage, U)) {
+            Out += Fit;
         } else if (Cd.Valid() &&
                    iconv(Cd.Get(), &InP, &InLeft, &OutP, &OutLeft) != static_cast<size_t>(-1)) {
             Out.append(Bytes, sizeof Bytes - OutLeft);
@@ -287,7 +291,10 @@ std::string Utf16ToAnsi(std::u16string_view Text) {
             Out += static_cast<char>(U);
             continue;
         }
-        Out += Table->Mapped[U] ? static_cast<char>(Table->FromUnicode[U]) : '?';
+        if (const char* Fit = BestFitForm(Page, U))
+            Out += Fit;
+        else
+            Out += Table->Mapped[U] ? static_cast<char>(Table->FromUnicode[U]) : '?';
         // A surrogate pair is one character and one '?'.
         if (IsSurrogatePairAt(Text, I))
             ++I;
