@@ -107,6 +107,9 @@ protected:
     // mark; U+0340 as U+0300), which the page has no byte for.
     // Wine's own forms come first: the wine stage checks them against Wine.
     std::string ExpectedBytes(char32_t C) {
+        // Each unit of a surrogate pair is one '?', as Wine writes it.
+        if (C >= 0x10000)
+            return "??";
         if (const char* Fit =
                 C < 0x10000 ? BestFitForm(GetParam(), static_cast<char16_t>(C)) : nullptr)
             return Fit;

@@ -65,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         TReadCase{"SemicolonInsideValue", "[S]\nk=a;b ; c\n", "S", "k", "d", "a;b ; c"},
         TReadCase{"BeforeFirstSection", "k=v\n[S]\nj=w\n", "", "k", "d", "v"},
         TReadCase{"BlankNameIsBeforeFirstSection", "k=v\n[S]\n", " \t", "k", "d", "v"},
+        TReadCase{"LineBreaksAroundNamesAskedFor", "[S]\nk=v\n", "\rS\n", "\nk\r", "d", "v"},
         TReadCase{"SectionAfterAllIsNotBeforeFirst", "[S]\nk=v\n", "", "k", "d", "d"},
         TReadCase{"EmptyHeaderComesAfterUnnamedPart", "[]\nk=v\n", "", "k", "d", "d"},
         TReadCase{"FirstDuplicateKeyWins", "[S]\nk=1\nK=2\n", "S", "k", "d", "1"},
@@ -151,6 +152,9 @@ TEST(ProfileReadLimits, MissingFileAndFolderGiveTheDefault) {
     TTempDir Dir;
     EXPECT_EQ(Read(Dir.File("none.ini"), "S", "k", "d"), "d");
     EXPECT_EQ(Read(Dir.File("none/none.ini"), "S", "k", "d"), "d");
+    // Where the folder does not exist, Wine keeps a default's quotes.
+    EXPECT_EQ(Read(Dir.File("none.ini"), "S", "k", "'q' "), "q");
+    EXPECT_EQ(Read(Dir.File("none/none.ini"), "S", "k", "'q' "), "'q'");
     EXPECT_EQ(Read(Dir.GetPath().string(), "S", "k", "d"), "d");
     EXPECT_EQ(Read("\\\\server\\share\\x.ini", "S", "k", "d"), "d");
 }
@@ -164,6 +168,8 @@ TEST(ProfileReadLists, NullNamesListSectionsAndKeys) {
     WriteBytes(Dir.File("u.ini"), "[ ]\nk=1\n[A]\n[]\n");
     EXPECT_EQ(Read(Dir.File("u.ini"), nullptr, nullptr, "d"), std::string("A\0", 2));
     EXPECT_EQ(Read(Path, "a", nullptr, "d"), std::string("k\0j\0", 4));
+    // A key list takes the section's name as given, blanks and all.
+    EXPECT_EQ(Read(Path, " a", nullptr, "d"), "d");
     // A list is whole only with a byte to spare, as Wine has it.
     char Buffer[6];
     EXPECT_EQ(GetPrivateProfileStringA("A", nullptr, "", Buffer, 6, Path.c_str()), 4u);
@@ -177,6 +183,11 @@ TEST(ProfileReadLists, NullNamesListSectionsAndKeys) {
     // No keys: the default, as it is given.
     EXPECT_EQ(Read(Dir.File("u.ini"), "A", nullptr, "\"d\" "), "\"d\" ");
     EXPECT_EQ(Read(Path, "none", nullptr, "d"), "d");
+    // A first key without a name ends the list at once.
+    WriteBytes(Dir.File("v.ini"), "[A]\n=1\nk=2\n");
+    EXPECT_EQ(Read(Dir.File("v.ini"), "A", nullptr, "d"), "d");
+    WriteBytes(Dir.File("v.ini"), "[A]\nk=2\n=1\nj=3\n");
+    EXPECT_EQ(Read(Dir.File("v.ini"), "A", nullptr, "d"), std::string("k\0\0j\0", 5));
     // The lines before the first section are the keys of a section without a name.
     EXPECT_EQ(Read(Path, "", nullptr, "d"), std::string("x\0", 2));
 }

@@ -140,7 +140,7 @@ TEST(CodePageRule, LocaleGivesWinesAnsiCodePage) {
 
 TEST(CodePageRule, ConversionsReplaceWhatHasNoForm) {
     TScopedCodePage Page(1252);
-    EXPECT_EQ(Utf16ToAnsi(u"\u00e9\u20ac\u4e2d\U0001F600"), "\xE9\x80??");
+    EXPECT_EQ(Utf16ToAnsi(u"\u00e9\u20ac\u4e2d\U0001F600"), "\xE9\x80???");
     EXPECT_EQ(AnsiToUtf8("\xE9\x80\x81"), "\xC3\xA9\xE2\x82\xAC\xC2\x81");
     EXPECT_EQ(Utf8ToAnsi(AnsiToUtf8("\x81\x8D")), "\x81\x8D");
     SetAnsiCodePage(932);

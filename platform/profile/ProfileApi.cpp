@@ -96,6 +96,9 @@ DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default, L
 
     std::optional<std::string> Path = ResolveWindowsPath(FileName ? FileName : "");
     TDescriptor Fd(Path ? OpenRegularFile(*Path) : -1);
+    // Where the file's folder does not exist, Wine keeps the quotes of a
+    // value's default.
+    bool NoFolder = Fd.Get() < 0 && Path && !FolderExists(*Path);
     // An absent or unreadable file reads as an empty one, and so does one
     // whose read fails partway.
     auto Answer = [&](TByteSource& Source) {
@@ -103,15 +106,18 @@ DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default, L
             return CopyList(ReadSectionNames(Source), ReturnedString, Size);
         if (!KeyName) {
             // A section without keys, or none, gives the default with its
-            // blanks.
+            // blanks; so does one whose first key has no name, as the list
+            // then starts with its end.
             std::vector<std::string> Keys = ReadKeyNames(Source, AppName);
-            if (Keys.empty())
+            if (Keys.empty() || Keys.front().empty())
                 return CopyValue(Default ? Default : "", ReturnedString, Size);
             return CopyList(Keys, ReturnedString, Size);
         }
         std::optional<std::string> Value;
         if (!IsTooLongName(AppName) && !IsTooLongName(KeyName))
             Value = ReadProfileValue(Source, AppName, KeyName, TQuotes::Kept);
+        if (!Value && NoFolder)
+            return CopyString(ValueDefault(Default), ReturnedString, Size);
         return CopyValue(Value ? std::string_view(*Value) : ValueDefault(Default), ReturnedString,
                          Size);
     };

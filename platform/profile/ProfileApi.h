@@ -11,11 +11,14 @@
 // (trailing spaces dropped, but never its first character; "" when null) when
 // the file, its folder, the section or the key is absent, or when a name takes
 // 32767 UTF-16 units or more, as Wine has it. A matching pair of quotes around
-// the value or the default is dropped. At most Size-1 characters, then a NUL
+// the value or the default is dropped (a default keeps them where the file's
+// folder does not exist, as Wine has it). At most Size-1 characters, then a NUL
 // (a quoted text one character less when just one byte is missing); the
 // result is the count copied, without the NUL. A null AppName lists the
-// section names, a null KeyName the section's key names (Default, with its
-// blanks, when it has none), each ended by a NUL and the list by another; a
+// section names, a null KeyName the key names of the section named exactly
+// AppName, blanks and all (Default, with its
+// blanks, when it has none or its first has no name), each ended by a NUL and
+// the list by another; a
 // list is whole only with a byte to spare, otherwise it is cut short, ends in
 // two NULs and the result is Size-2. An empty AppName names the lines before
 // the first section. Never fails.

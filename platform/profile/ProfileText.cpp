@@ -45,6 +45,12 @@ bool SameName(std::basic_string_view<Char> A, std::basic_string_view<Char> B, in
     return true;
 }
 
+// A name asked for loses line breaks around it too, which no line of the
+// file can hold, as Wine's reading does.
+bool IsAskedBlank(char C) {
+    return IsProfileBlank(C) || C == '\r' || C == '\n';
+}
+
 // One line: where it lies in the file (in code units from the start of the
 // text) and what it is. Name and Value view the scanner's buffer and hold
 // until the scanner moves on.
@@ -437,8 +443,9 @@ public:
     }
 
     std::vector<std::string> KeyNames(std::string_view Section) {
+        // A key list takes the section's name as it is given, as Wine's does.
         std::vector<std::string> Names;
-        String Wanted = Codec::FromAnsi(Trim(Section, IsProfileBlank));
+        String Wanted = Codec::FromAnsi(Section);
         bool Inside = Wanted.empty();
         TLine<Char> Line;
         while ((Inside || SkipToHeader(0)) && Lines.Next(Line)) {
@@ -534,8 +541,8 @@ private:
     TFound Find(std::string_view Section, std::string_view Key, TNames Names = TNames::Trimmed) {
         TFound Found;
         if (Names == TNames::Trimmed) {
-            Section = Trim(Section, IsProfileBlank);
-            Key = Trim(Key, IsProfileBlank);
+            Section = Trim(Section, IsAskedBlank);
+            Key = Trim(Key, IsAskedBlank);
         }
         String WantedSection = Codec::FromAnsi(Section);
         String WantedKey = Codec::FromAnsi(Key);

@@ -46,7 +46,8 @@ std::optional<std::string> ReadProfileValue(TByteSource& Source, std::string_vie
                                             TQuotes Quotes = TQuotes::Removed);
 // Every section's name, in file order; a section without a name is left out.
 std::vector<std::string> ReadSectionNames(TByteSource& Source);
-// The key names of the first matching section, in file order.
+// The key names of the first section whose name matches Section as it is
+// given (no blanks dropped), in file order.
 std::vector<std::string> ReadKeyNames(TByteSource& Source, std::string_view Section);
 
 // The edits return nothing when the file would stay as it is. A new key goes

@@ -177,11 +177,11 @@ std::string Utf16ToDoubleByte(int CodePage, std::u16string_view Text) {
     TIconv Cd(IconvName(CodePage).c_str(), "UTF-16LE");
     size_t I = 0;
     while (I < Text.size()) {
+        // Unit by unit: each half of a surrogate pair is a '?' of its own.
         char16_t U = Text[I];
-        size_t Len = IsSurrogatePairAt(Text, I) ? 2 : 1;
         char Bytes[8];
         char* InP = reinterpret_cast<char*>(const_cast<char16_t*>(Text.data() + I));
-        size_t InLeft = Len * 2;
+        size_t InLeft = 2;
         char* OutP = Bytes;
         size_t OutLeft = sizeof Bytes;
         if (U < 0x80) {
@@ -194,7 +194,7 @@ std::string Utf16ToDoubleByte(int CodePage, std::u16string_view Text) {
         } else {
             Out += '?';
         }
-        I += Len;
+        ++I;
     }
     return Out;
 }
@@ -295,14 +295,11 @@ std::string Utf16ToAnsi(std::u16string_view Text) {
             Out += Fit;
         else
             Out += Table->Mapped[U] ? static_cast<char>(Table->FromUnicode[U]) : '?';
-        // A surrogate pair is one character and one '?'.
-        if (IsSurrogatePairAt(Text, I))
-            ++I;
     }
     return Out;
 }
 
-std::u16string Utf8ToUtf16(std::string_view Text) {
+std::u16string Utf8ToUtf16(std::string_view Text, TMalformed Malformed) {
     std::u16string Out;
     Out.reserve(Text.size());
     size_t I = 0;
@@ -321,11 +318,13 @@ std::u16string Utf8ToUtf16(std::string_view Text) {
             Ok = (Next & 0xC0) == 0x80;
             C = C << 6 | (Next & 0x3F);
         }
-        if (Ok && ((Len == 3 && (C < 0x800 || IsSurrogate(C))) ||
+        bool Dropped = Malformed == TMalformed::Dropped;
+        if (Ok && ((Len == 3 && (C < 0x800 || (IsSurrogate(C) && !Dropped))) ||
                    (Len == 4 && (C < 0x10000 || C > 0x10FFFF))))
             Ok = false;
         if (!Ok) {
-            Out += u'\uFFFD';
+            if (!Dropped)
+                Out += u'\uFFFD';
             ++I;
             continue;
         }
@@ -395,5 +394,5 @@ bool SameTextAnsi(std::string_view A, std::string_view B) {
 }
 
 bool SameTextUtf8(std::string_view A, std::string_view B) {
-    return SameTextBytes(A, B, Utf8ToUtf16);
+    return SameTextBytes(A, B, [](std::string_view Text) { return Utf8ToUtf16(Text); });
 }

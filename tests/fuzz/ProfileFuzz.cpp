@@ -87,7 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     std::string Written = Write ? ApplySplice(File, *Write) : File;
     if (Write) {
         Require(Write->Begin <= Write->End && Write->End <= File.size());
-        Require(!Wide || (Write->Begin % 2 == 0 && Write->End % 2 == 0));
+        // A stray last byte of UTF-16 is one byte of the file.
+        Require(!Wide ||
+                (Write->Begin % 2 == 0 && (Write->End % 2 == 0 || Write->End == File.size())));
         // An existing value changes within its line; a new key or section only adds.
         std::string_view Replaced =
             std::string_view(File).substr(Write->Begin, Write->End - Write->Begin);
@@ -95,14 +97,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         if (Before)
             Require(!HasLineBreak(Units(Write->Bytes, Width)));
         else
-            Require(Write->Begin == Write->End);
+            Require(Write->Begin == Write->End ||
+                    (Wide && Write->End == File.size() && Write->End - Write->Begin == 1));
     }
 
     std::optional<std::string> After =
         BothWays(Written, [&](const TProfileText& Text) { return Text.ReadValue(Section, Key); });
     Require(After && *After == AsRead(Value));
-    std::optional<TSplice> Delete =
-        BothWays(Written, [&](const TProfileText& Text) { return Text.DeleteKey(Section, Key); });
+    // A delete takes its names as given, where the other calls drop blanks.
+    std::string TrimmedSection(Trim(std::string_view(Section), IsProfileBlank));
+    std::string TrimmedKey(Trim(std::string_view(Key), IsProfileBlank));
+    std::optional<TSplice> Delete = BothWays(Written, [&](const TProfileText& Text) {
+        return Text.DeleteKey(TrimmedSection, TrimmedKey);
+    });
     Require(Delete.has_value());
     // A delete takes one whole line, its ending included.
     std::u16string Removed =

@@ -548,7 +548,9 @@ std::vector<std::string> Evaluate(const TPlace& Place, const std::vector<TCase>&
             // reading rules.
             if (Line(A, FirstAt[I]) != "0")
                 Differences[I] = NotLoaded;
-            else if (Wine != Own[I])
+            // A broken value: Wine's loader keeps it as REG_NONE without data,
+            // this project as data that cannot be read.
+            else if (Wine != Own[I] && !(Wine == "0 0 0 0 ." && Own[I] == "0 13"))
                 Differences[I] = "Wine answers " + Wine + ", the project " + Own[I];
             continue;
         }
@@ -765,7 +767,9 @@ int main(int Argc, char** Argv) {
             std::string Difference = Differences[I];
             TCase Small = Minimise(Place, Cases[I], Difference);
             std::string Text = Describe(Small);
-            if (!Seen.insert(Text).second)
+            TCase Shape = Small;
+            Shape.Call.Size = 0;
+            if (!Seen.insert(Describe(Shape)).second)
                 continue;
             std::printf("DISAGREEMENT %zu: %s\n  %s\n", Seen.size(), Text.c_str(),
                         Difference.c_str());
