@@ -75,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         TReadCase{"EmptyValue", "[S]\nk=\n", "S", "k", "d", ""},
         TReadCase{"EmptyValueWithBlanks", "[S]\nk =   \n", "S", "k", "d", ""},
         TReadCase{"LineWithoutEquals", "[S]\nk\n", "S", "k", "d", "d"},
+        TReadCase{"LineWithoutEqualsHidesLaterKey", "[S]\n k \nk=v\n", "S", "k", "d", "d"},
         TReadCase{"Utf8Bom", "\xEF\xBB\xBF[S]\nk=v\n", "S", "k", "d", "v"},
         TReadCase{"Utf16Le", Utf16Sample, "S", "k", "d", "\xE9?"},
         TReadCase{"MissingKey", "[S]\nk=v\n", "S", "x", "dflt", "dflt"},
@@ -183,6 +184,9 @@ TEST(ProfileReadLists, NullNamesListSectionsAndKeys) {
     // No keys: the default, as it is given.
     EXPECT_EQ(Read(Dir.File("u.ini"), "A", nullptr, "\"d\" "), "\"d\" ");
     EXPECT_EQ(Read(Path, "none", nullptr, "d"), "d");
+    // A line without '=' is a key that is never listed.
+    WriteBytes(Dir.File("v.ini"), "[A]\nk\nj=2\n");
+    EXPECT_EQ(Read(Dir.File("v.ini"), "A", nullptr, "d"), std::string("j\0", 2));
     // A first key without a name ends the list at once.
     WriteBytes(Dir.File("v.ini"), "[A]\n=1\nk=2\n");
     EXPECT_EQ(Read(Dir.File("v.ini"), "A", nullptr, "d"), "d");

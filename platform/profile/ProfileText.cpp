@@ -9,7 +9,10 @@
 
 namespace {
 
-enum class TLineKind { Blank, Comment, Section, Key, Other };
+// A line without '=' (nor comment nor header) is a key without a value: it
+// is never listed, reads as absent, hides a later key of its name, and a
+// write gives it its value, as Wine has it.
+enum class TLineKind { Blank, Comment, Section, Key, NoValue };
 
 template <typename Char> bool IsEol(Char C) {
     return C == '\n' || C == '\r';
@@ -61,7 +64,7 @@ template <typename Char> struct TLine {
     TLineKind Kind = TLineKind::Blank;
     std::basic_string_view<Char> Name;
     std::basic_string_view<Char> Value; // blanks around it dropped
-    size_t ValueBegin = 0;
+    size_t ValueBegin = 0;              // for a key without a value, the end of its text
 };
 
 // Classifies a line's content (its ending left out). LeadPage is the
@@ -94,7 +97,9 @@ void ClassifyLine(std::basic_string_view<Char> Text, int LeadPage, TLine<Char>& 
     }
     size_t Equals = Text.find(Char('='), P);
     if (Equals == Text.npos) {
-        Line.Kind = TLineKind::Other;
+        Line.Kind = TLineKind::NoValue;
+        Line.Name = CutAtNul(TrimRight(Text.substr(P), IsProfileBlank));
+        Line.ValueBegin += Text.size(); // where its '=' would go
         return;
     }
     Line.Kind = TLineKind::Key;
@@ -423,7 +428,7 @@ public:
     std::optional<std::string> ReadValue(std::string_view Section, std::string_view Key,
                                          TQuotes Quotes = TQuotes::Removed) {
         TFound Found = Find(Section, Key);
-        if (!Found.KeyFound)
+        if (!Found.KeyFound || !Found.HasValue)
             return std::nullopt;
         View Value = CutAtNul(View(Found.Value));
         if (Quotes == TQuotes::Removed && Value.size() >= 2 &&
@@ -464,6 +469,8 @@ public:
                                       std::string_view Value) {
         TFound Found = Find(Section, Key);
         String NewValue = Codec::FromAnsi(Value);
+        if (Found.KeyFound && !Found.HasValue)
+            return MakeSplice(Found.ValueBegin, Found.ValueBegin, Char('=') + NewValue);
         if (Found.KeyFound) {
             if (Found.Value == NewValue)
                 return std::nullopt;
@@ -526,6 +533,7 @@ private:
         size_t InsertAt = 0; // after the section's last content line
         bool InsertAfterEol = true;
         bool KeyFound = false;
+        bool HasValue = true;
         size_t KeyBegin = 0;
         size_t KeyEnd = 0;
         size_t ValueBegin = 0;
@@ -569,8 +577,10 @@ private:
                 continue;
             Found.InsertAt = Line.End;
             Found.InsertAfterEol = Line.HasEol;
-            if (Line.Kind == TLineKind::Key && Same(Line.Name, WantedKey)) {
+            if ((Line.Kind == TLineKind::Key || Line.Kind == TLineKind::NoValue) &&
+                Same(Line.Name, WantedKey)) {
                 Found.KeyFound = true;
+                Found.HasValue = Line.Kind == TLineKind::Key;
                 Found.KeyBegin = Line.Begin;
                 Found.KeyEnd = Line.End;
                 Found.ValueBegin = Line.ValueBegin;

@@ -122,8 +122,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     // end in one stray byte).
     Require(Break != Removed.npos || Written.size() - Delete->End <= (Wide ? 1u : 0u));
 
+    // Where the file had no line of the key (a line without '=' is one, that
+    // reads as absent), deleting what was written leaves it absent again.
     std::string Deleted = ApplySplice(Written, *Delete);
-    if (!Before)
+    bool HadLine = BothWays(File, [&](const TProfileText& Text) {
+                       return Text.DeleteKey(TrimmedSection, TrimmedKey);
+                   }).has_value();
+    if (!Before && !HadLine)
         Require(!BothWays(Deleted, [&](const TProfileText& Text) {
                      return Text.ReadValue(Section, Key);
                  }).has_value());

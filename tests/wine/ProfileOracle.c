@@ -9,8 +9,9 @@
  *                                bytes; prints the count returned, then the
  *                                bytes copied and the NUL after them in hex
  *   write:FILE:SEC:KEY:VALUE     prints 1 or 0
- *   dump:FILE                    prints "s NAME" for each section and
- *                                "k NAME VALUE" for each of its keys, read
+ *   dump:FILE                    prints "s NAME" for each section (first
+ *                                the lines before the first, without a name)
+ *                                and "k NAME VALUE" for each of its keys, read
  *                                back one by one
  *   regload:FILE                 loads FILE, a registry file, as the key
  *                                HKEY_LOCAL_MACHINE\FlpHive; prints the code
@@ -79,8 +80,11 @@ static char Keys[BIG];
 static char Value[BIG];
 
 static void Dump(const char* File) {
-    DWORD N = GetPrivateProfileStringA(NULL, NULL, "", Buffer, BIG, File);
+    /* The lines before the first section come first, as a section without
+       a name. */
+    DWORD N = GetPrivateProfileStringA(NULL, NULL, "", Buffer + 1, BIG - 1, File) + 1;
     const char* Section;
+    Buffer[0] = 0;
     for (Section = Buffer; Section < Buffer + N; Section += strlen(Section) + 1) {
         DWORD K;
         const char* Key;

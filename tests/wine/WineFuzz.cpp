@@ -469,6 +469,7 @@ std::string WineRegistry(const std::string& Line) {
 }
 
 const std::string NotLoaded = "-";
+size_t UnfaithfulWrites = 0; // writes on files that Wine's own rewrite reads otherwise
 
 // Runs the cases through both sides; for each, what differs ("" when they
 // agree). Two starts of the oracle for the lot.
@@ -569,12 +570,23 @@ std::vector<std::string> Evaluate(const TPlace& Place, const std::vector<TCase>&
         std::vector<std::string> Original = TakeDump();
         // The utility looks at what a write returns; a delete's result matters
         // only where it tells a failure.
+        // Where Wine's own rewrite of the file, changing nothing, changes what
+        // it reads (a blank first line dropped that makes the bytes after it
+        // a byte-order mark, say), Wine's result is no measure of the
+        // project's: only what the write returns is compared.
+        auto HasMark = [](const std::string& Bytes) {
+            return Bytes.starts_with("\xEF\xBB\xBF") || Bytes.starts_with("\xFF\xFE") ||
+                   Bytes.starts_with("\xFE\xFF");
+        };
+        bool Faithful = Rewritten == Original &&
+                        HasMark(ReadBytes(Place.Linux(Name(I, "n")))) == HasMark(Cases[I].File);
+        UnfaithfulWrites += Faithful ? 0 : 1;
         if (WineResult != Own[I]) {
             Differences[I] = "Wine returns " + WineResult + ", the project " + Own[I];
-        } else if (WineRead != OwnRead) {
+        } else if (Faithful && WineRead != OwnRead) {
             Differences[I] = "afterwards Wine reads " + WineRead + " from Wine's result, " +
                              OwnRead + " from the project's";
-        } else if (Rewritten == Original && WineDump != OwnDump) {
+        } else if (Faithful && WineDump != OwnDump) {
             std::string Lines;
             for (size_t L = 0; L < std::max(WineDump.size(), OwnDump.size()); ++L) {
                 std::string X = L < WineDump.size() ? WineDump[L] : "";
@@ -644,6 +656,7 @@ size_t Weight(const TCase& Case) {
 // every smaller form.
 TCase Minimise(const TPlace& Place, TCase Case, std::string& Difference) {
     size_t Calls = 0;
+    size_t Unfaithful = UnfaithfulWrites;
     for (int Step = 0; Step < 60; ++Step) {
         std::vector<TCase> Candidates = Shrinks(Case);
         if (Candidates.empty())
@@ -659,6 +672,7 @@ TCase Minimise(const TPlace& Place, TCase Case, std::string& Difference) {
         Case = Candidates[*Best];
         Difference = Found[*Best];
     }
+    UnfaithfulWrites = Unfaithful;
     return Case;
 }
 
@@ -782,8 +796,9 @@ int main(int Argc, char** Argv) {
     for (const auto& [Kind, Count] : ByKind)
         std::printf("  %zu on %s\n", Count, Kind.c_str());
     std::printf("wine fuzz: seed %llu, %zu files, %zu calls (%zu on registry files Wine would "
-                "not load), %zu disagreements (%zu distinct once minimised)\n",
-                static_cast<unsigned long long>(Options.Seed), Files, Calls, Unloaded, Found,
-                Seen.size());
+                "not load, %zu writes compared on their result only), %zu disagreements (%zu "
+                "distinct once minimised)\n",
+                static_cast<unsigned long long>(Options.Seed), Files, Calls, Unloaded,
+                UnfaithfulWrites, Found, Seen.size());
     return Found == 0 ? 0 : 1;
 }
