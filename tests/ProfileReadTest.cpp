@@ -77,6 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
         TReadCase{"LineWithoutEquals", "[S]\nk\n", "S", "k", "d", "d"},
         TReadCase{"LineWithoutEqualsHidesLaterKey", "[S]\n k \nk=v\n", "S", "k", "d", "d"},
         TReadCase{"Utf8Bom", "\xEF\xBB\xBF[S]\nk=v\n", "S", "k", "d", "v"},
+        TReadCase{"Utf8CutShortIsOneCharacter",
+                  "\xEF\xBB\xBF[S]\nk=a\xE2\x82"
+                  "b\xF0\x9F\x98z\n",
+                  "S", "k", "d", "a?b?z"},
+        TReadCase{"Utf8BadFormIsTwoBytesThenEach", "\xEF\xBB\xBF[S]\nk=\xED\xA0\x80z\xC0\xAF\n",
+                  "S", "k", "d", "??z??"},
         TReadCase{"Utf16Le", Utf16Sample, "S", "k", "d", "\xE9?"},
         TReadCase{"MissingKey", "[S]\nk=v\n", "S", "x", "dflt", "dflt"},
         TReadCase{"MissingSection", "[S]\nk=v\n", "T", "k", "dflt", "dflt"},

@@ -27,18 +27,15 @@ DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default, L
 
 // Sets [AppName] KeyName to String, changing only the bytes of the old value,
 // or adding the key after the section's last key line, or the section at the
-// end of the file (a missing file is created); a new name loses only its
-// leading blanks. A null String deletes the first matching key's line; a null
-// KeyName deletes the whole section; a delete takes the names as given, blanks
-// and all. All three null would flush, but nothing is cached: FALSE, as
-// Wine answers. An edit that leaves the file
-// as it is writes nothing. The file's encoding and line endings stay. The file
-// is replaced all or nothing, and only while it is still the version the edit
-// was made on: when another program changed it meanwhile, the edit is made
-// again on the new content, up to ten times. Returns FALSE when the file could not be written
-// (read-only, unreadable, folder missing, access refused, disk full, changed
-// by another program at every attempt), for a delete in a folder that does
-// not exist, when
-// FileName cannot be resolved, or when a name or the value holds a line break,
-// which would change other keys.
+// end of the file (a missing file is created); the value loses the blanks
+// around it and a new name only its leading blanks, as Wine writes them. A null String deletes the
+// first matching key's line; a null KeyName deletes the whole section; a delete takes the names as
+// given, blanks and all. All three null would flush, but nothing is cached: FALSE, as Wine answers.
+// An edit that leaves the file as it is writes nothing. The file's encoding and line endings stay.
+// The file is replaced all or nothing, and only while it is still the version the edit was made on:
+// when another program changed it meanwhile, the edit is made again on the new content, up to ten
+// times. Returns FALSE when the file could not be written (read-only, unreadable, folder missing,
+// access refused, disk full, changed by another program at every attempt), for a delete in a folder
+// that does not exist, when FileName cannot be resolved, or when a name or the value holds a line
+// break, which would change other keys.
 BOOL WritePrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR String, LPCSTR FileName);

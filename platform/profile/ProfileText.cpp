@@ -468,7 +468,8 @@ public:
     std::optional<TSplice> WriteValue(std::string_view Section, std::string_view Key,
                                       std::string_view Value) {
         TFound Found = Find(Section, Key);
-        String NewValue = Codec::FromAnsi(Value);
+        // The value loses the blanks around it, as Wine writes it.
+        String NewValue = Codec::FromAnsi(Trim(Value, IsProfileBlank));
         if (Found.KeyFound && !Found.HasValue)
             return MakeSplice(Found.ValueBegin, Found.ValueBegin, Char('=') + NewValue);
         if (Found.KeyFound) {

@@ -310,22 +310,36 @@ std::u16string Utf8ToUtf16(std::string_view Text, TMalformed Malformed) {
             ++I;
             continue;
         }
-        int Len = B >= 0xF0 && B < 0xF5 ? 4 : B >= 0xE0 ? 3 : B >= 0xC2 && B < 0xE0 ? 2 : 0;
-        char32_t C = Len == 4 ? B & 0x07 : Len == 3 ? B & 0x0F : B & 0x1F;
-        bool Ok = Len > 0 && I + Len <= Text.size();
-        for (int K = 1; Ok && K < Len; ++K) {
-            unsigned char Next = static_cast<unsigned char>(Text[I + K]);
-            Ok = (Next & 0xC0) == 0x80;
-            C = C << 6 | (Next & 0x3F);
-        }
+        // As Wine reads it: a byte that starts no character is one bad unit;
+        // a character cut short is one with the bytes it has; a whole one
+        // that names no character (too long a form, a surrogate, above
+        // U+10FFFF) is one with its first two bytes, and the rest are read
+        // on their own.
         bool Dropped = Malformed == TMalformed::Dropped;
-        if (Ok && ((Len == 3 && (C < 0x800 || (IsSurrogate(C) && !Dropped))) ||
-                   (Len == 4 && (C < 0x10000 || C > 0x10FFFF))))
-            Ok = false;
-        if (!Ok) {
+        auto Bad = [&](size_t Bytes) {
             if (!Dropped)
                 Out += u'\uFFFD';
-            ++I;
+            I += Bytes;
+        };
+        size_t Len = B >= 0xF0 && B < 0xF5 ? 4 : B >= 0xE0 ? 3 : B >= 0xC2 && B < 0xE0 ? 2 : 0;
+        if (Len == 0) {
+            Bad(1);
+            continue;
+        }
+        char32_t C = Len == 4 ? B & 0x07 : Len == 3 ? B & 0x0F : B & 0x1F;
+        size_t K = 1;
+        while (K < Len && I + K < Text.size() &&
+               (static_cast<unsigned char>(Text[I + K]) & 0xC0) == 0x80) {
+            C = C << 6 | (static_cast<unsigned char>(Text[I + K]) & 0x3F);
+            ++K;
+        }
+        if (K < Len) {
+            Bad(K);
+            continue;
+        }
+        if ((Len == 3 && (C < 0x800 || (IsSurrogate(C) && !Dropped))) ||
+            (Len == 4 && (C < 0x10000 || C > 0x10FFFF))) {
+            Bad(2);
             continue;
         }
         if (C >= 0x10000) {

@@ -27,9 +27,11 @@ std::u16string AnsiToUtf16(std::string_view Text);
 std::string Utf16ToAnsi(std::u16string_view Text);
 std::string AnsiToUtf8(std::string_view Text);
 std::string Utf8ToAnsi(std::string_view Text);
-// How UTF-8 that is not well formed converts: each byte that starts no
-// character as U+FFFD (as Wine's profile functions read it), or dropped,
-// with surrogates encoded in UTF-8 taken as units (as Wine's registry reads).
+// How UTF-8 that is not well formed converts, as Wine reads it: a byte that
+// starts no character, a character cut short (with the bytes it has), and the
+// first two bytes of a form that names no character are each one U+FFFD (as
+// Wine's profile functions read them), or dropped, with surrogates encoded in
+// UTF-8 taken as units (as Wine's registry reads them).
 enum class TMalformed { Replaced, Dropped };
 // UTF-8 to UTF-16.
 std::u16string Utf8ToUtf16(std::string_view Text, TMalformed Malformed = TMalformed::Replaced);
