@@ -61,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         TReadCase{"LoneQuote", "[S]\nk=\"\n", "S", "k", "d", "\""},
         TReadCase{"CommentedKey", "[S]\n ;k=c\nk=v\n", "S", "k", "d", "v"},
         TReadCase{"OnlyCommentedKey", "[S]\n;k=c\n", "S", "k", "d", "d"},
+        TReadCase{"CommentFoundByItsName", "[S]\n ;k = c\n", "S", ";k", "d", "c"},
         TReadCase{"HashIsNoComment", "[S]\n#k=c\n", "S", "#k", "d", "c"},
         TReadCase{"SemicolonInsideValue", "[S]\nk=a;b ; c\n", "S", "k", "d", "a;b ; c"},
         TReadCase{"BeforeFirstSection", "k=v\n[S]\nj=w\n", "", "k", "d", "v"},

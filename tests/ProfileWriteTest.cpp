@@ -76,6 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "[S]\nk=new\n"},
         TWriteCase{"ReplaceFirstDuplicateOnly", "[S]\nk=1\n[S]\nk=2\nk=3\n", TOp::Write, "S", "k",
                    "9", "[S]\nk=9\n[S]\nk=2\nk=3\n"},
+        TWriteCase{"CommentWrittenByItsName", "[S]\n;k=c\n", TOp::Write, "S", ";k", "v",
+                   "[S]\n;k=v\n"},
         TWriteCase{"CommentedKeyIsNotTouched", "[S]\n; k=old\nj=1\n", TOp::Write, "S", "k", "new",
                    "[S]\n; k=old\nj=1\nk=new\n"},
         TWriteCase{"KeysBeforeFirstSectionStay", "k=top\r\n[S]\r\n", TOp::Write, "S", "k", "v",
@@ -165,6 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "S", "j", "2", Utf16("[S]\nk=1w\nj=2\n")},
         TWriteCase{"Utf16BeStrayByteWrittenWholeBeforeNewKey", Utf16Be("[S]\nk=1") + "w",
                    TOp::Write, "S", "j", "2", Utf16Be("[S]\nk=1w\nj=2\n")},
+        TWriteCase{"Utf16StrayLineFeedEndsTheLineDeleted", Utf16("[S]\nk=1") + "\n", TOp::Delete,
+                   "S", "k", nullptr, Utf16("[S]\n")},
         TWriteCase{"Utf16StrayByteInValueReplaced", Utf16("[S]\nk=1") + "w", TOp::Write, "S", "k",
                    "2", Utf16("[S]\nk=2")}),
     [](const testing::TestParamInfo<TWriteCase>& Info) { return Info.param.Name; });
@@ -181,6 +185,14 @@ TEST(ProfileWriteFile, DeletingAbsentKeyCreatesNothing) {
     TTempDir Dir;
     EXPECT_TRUE(WritePrivateProfileStringA("S", "k", nullptr, Dir.File("new.ini").c_str()));
     EXPECT_TRUE(Dir.Entries().empty());
+}
+
+TEST(ProfileWriteFile, KeyThatWouldStartTheFileWithAByteOrderMarkIsRefused) {
+    TTempDir Dir;
+    std::string Path = Dir.File("t.ini");
+    WriteBytes(Path, "[S]\r\n");
+    EXPECT_FALSE(WritePrivateProfileStringA("", "\xFF\xFEk", "v", Path.c_str()));
+    EXPECT_EQ(ReadBytes(Path), "[S]\r\n");
 }
 
 TEST(ProfileWriteFile, DeletingInMissingFolderFails) {

@@ -81,6 +81,11 @@ bool IsTooLongName(LPCSTR Name) {
     return Length >= 32767 && AnsiToUtf16(std::string_view(Name, Length)).size() >= 32767;
 }
 
+bool StartsWithMark(std::string_view Bytes) {
+    return Bytes.starts_with("\xEF\xBB\xBF") || Bytes.starts_with("\xFF\xFE") ||
+           Bytes.starts_with("\xFE\xFF");
+}
+
 bool FolderExists(const std::string& Path) {
     struct stat St;
     std::string Folder = Path.substr(0, Path.rfind('/') + 1);
@@ -161,6 +166,10 @@ BOOL WritePrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR String, L
         else
             Splice = EditProfileValue(Source, AppName, KeyName, String);
         if (Source.Failed())
+            return FALSE;
+        // A key written first in an ANSI file must not make it start with a
+        // byte-order mark, which would change how every line reads.
+        if (Splice && Splice->Begin == 0 && StartsWithMark(Splice->Bytes))
             return FALSE;
         // A delete in a folder that does not exist fails, as Wine's does.
         if (!Splice)

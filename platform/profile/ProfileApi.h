@@ -36,6 +36,7 @@ DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default, L
 // when another program changed it meanwhile, the edit is made again on the new content, up to ten
 // times. Returns FALSE when the file could not be written (read-only, unreadable, folder missing,
 // access refused, disk full, changed by another program at every attempt), for a delete in a folder
-// that does not exist, when FileName cannot be resolved, or when a name or the value holds a line
-// break, which would change other keys.
+// that does not exist, when FileName cannot be resolved, when a name or the value holds a line
+// break, which would change other keys, or when a key written first in an ANSI file would make it
+// start with a byte-order mark.
 BOOL WritePrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR String, LPCSTR FileName);

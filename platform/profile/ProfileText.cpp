@@ -65,6 +65,7 @@ template <typename Char> struct TLine {
     std::basic_string_view<Char> Name;
     std::basic_string_view<Char> Value; // blanks around it dropped
     size_t ValueBegin = 0;              // for a key without a value, the end of its text
+    bool HasValue = false;              // the line holds an equals sign
 };
 
 // Classifies a line's content (its ending left out). LeadPage is the
@@ -76,10 +77,6 @@ void ClassifyLine(std::basic_string_view<Char> Text, int LeadPage, TLine<Char>& 
     size_t P = Q - TrimLeft(Text, IsProfileBlank).size();
     if (P == Q)
         return;
-    if (Text[P] == ';') {
-        Line.Kind = TLineKind::Comment;
-        return;
-    }
     if (Text[P] == '[') {
         // The name ends at the line's last ']': "[A]]" names "A]".
         size_t Close = 0;
@@ -95,14 +92,18 @@ void ClassifyLine(std::basic_string_view<Char> Text, int LeadPage, TLine<Char>& 
             return;
         }
     }
+    // A comment is read as a key named with its ';' (which Wine finds by that
+    // name, though it never lists it), and is never where a new key goes.
+    bool Comment = Text[P] == ';';
     size_t Equals = Text.find(Char('='), P);
-    if (Equals == Text.npos) {
-        Line.Kind = TLineKind::NoValue;
+    Line.HasValue = Equals != Text.npos;
+    if (!Line.HasValue) {
+        Line.Kind = Comment ? TLineKind::Comment : TLineKind::NoValue;
         Line.Name = CutAtNul(TrimRight(Text.substr(P), IsProfileBlank));
         Line.ValueBegin += Text.size(); // where its '=' would go
         return;
     }
-    Line.Kind = TLineKind::Key;
+    Line.Kind = Comment ? TLineKind::Comment : TLineKind::Key;
     Line.Name = CutAtNul(Trim(Text.substr(P, Equals - P), IsProfileBlank));
     // The value, a suffix of the line once its leading blanks are dropped.
     std::basic_string_view<Char> Value = TrimLeft(Text.substr(Equals + 1), IsProfileBlank);
@@ -282,12 +283,12 @@ public:
     // an ending.
     size_t Size() const { return Base + Filled; }
     bool EndsWithEol() const { return Size() == 0 || IsEol(LastUnit); }
-    // The text's last unit when it is a stray byte, once the end is read.
+    // The text's last unit when it is a stray byte, once it has been read.
     std::optional<Char> StrayUnit() const {
         if constexpr (sizeof(Char) == 1)
             return std::nullopt;
         else
-            return AtEnd ? Reader.StrayUnit() : std::nullopt;
+            return Reader.StrayUnit();
     }
 
 private:
@@ -573,15 +574,15 @@ private:
                 }
                 continue;
             }
-            if (!Found.SectionFound || Line.Kind == TLineKind::Blank ||
-                Line.Kind == TLineKind::Comment)
+            if (!Found.SectionFound || Line.Kind == TLineKind::Blank)
                 continue;
-            Found.InsertAt = Line.End;
-            Found.InsertAfterEol = Line.HasEol;
-            if ((Line.Kind == TLineKind::Key || Line.Kind == TLineKind::NoValue) &&
-                Same(Line.Name, WantedKey)) {
+            if (Line.Kind != TLineKind::Comment) {
+                Found.InsertAt = Line.End;
+                Found.InsertAfterEol = Line.HasEol;
+            }
+            if (Same(Line.Name, WantedKey)) {
                 Found.KeyFound = true;
-                Found.HasValue = Line.Kind == TLineKind::Key;
+                Found.HasValue = Line.HasValue;
                 Found.KeyBegin = Line.Begin;
                 Found.KeyEnd = Line.End;
                 Found.ValueBegin = Line.ValueBegin;

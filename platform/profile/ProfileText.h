@@ -9,8 +9,10 @@
 // they are); blanks (space, tab, vertical tab, form feed, Ctrl-Z) around names
 // and values are ignored; a section name ends at the last ']' of its line; a
 // name or a value ends at its first NUL; a line starting with ';' is a
-// comment; CRLF, LF and a lone CR each end a line; the lines before the first
-// section make a section without a name, which comes first, so that a later
+// comment (never listed, never where a new key goes, but found by its name,
+// ';' and all, as Wine finds it); a line without '=' is a key without a value; CRLF, LF and a lone
+// CR each end a line; the lines before the first section make a section without a name, which comes
+// first, so that a later
 // "[]" is never found; the first section and the first key of a name win.
 // In UTF-16 a stray last byte is a unit of its own.
 //
