@@ -13,6 +13,10 @@
  *                                the lines before the first, without a name)
  *                                and "k NAME VALUE" for each of its keys, read
  *                                back one by one
+ *   raw:FILE                     prints "s NAME ENTRIES" for each section
+ *                                (first the lines before the first), ENTRIES
+ *                                the section's lines as Wine holds them (in
+ *                                hex, each ended by a NUL), then "end"
  *   regload:FILE                 loads FILE, a registry file, as the key
  *                                HKEY_LOCAL_MACHINE\FlpHive; prints the code
  *   regunload                    unloads it again; prints the code
@@ -143,6 +147,21 @@ static void BestFit(UINT Page, int All) {
     printf("end\n");
 }
 
+static void Raw(const char* File) {
+    DWORD N = GetPrivateProfileStringA(NULL, NULL, "", Buffer + 1, BIG - 1, File) + 1;
+    const char* Section;
+    Buffer[0] = 0;
+    for (Section = Buffer; Section < Buffer + N; Section += strlen(Section) + 1) {
+        DWORD K = GetPrivateProfileSectionA(Section, Keys, BIG, File);
+        printf("s ");
+        PrintHex(Section, strlen(Section));
+        printf(" ");
+        PrintHex(Keys, K);
+        printf("\n");
+    }
+    printf("end\n");
+}
+
 static void Run(const char* Op) {
     char* Fields[MAXFIELDS] = {0};
     int Null[MAXFIELDS] = {0};
@@ -182,6 +201,8 @@ static void Run(const char* Op) {
     } else if (strncmp(Op, "reg:", 4) == 0 && strchr(Op + 4, ':') &&
                Split(strchr(Op + 4, ':') + 1, Fields, Null) == 2) {
         RegRead((DWORD)strtoul(Op + 4, NULL, 10), Fields[0], Null[1] ? NULL : Fields[1]);
+    } else if (strncmp(Op, "raw:", 4) == 0 && Split(Op + 4, Fields, Null) == 1) {
+        Raw(Fields[0]);
     } else if (strncmp(Op, "dump:", 5) == 0 && Split(Op + 5, Fields, Null) == 1) {
         Dump(Fields[0]);
     } else {

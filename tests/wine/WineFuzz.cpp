@@ -520,8 +520,13 @@ std::vector<std::string> Evaluate(const TPlace& Place, const std::vector<TCase>&
             Second.push_back("dump:" + Hex(File));
             Second.push_back(ReadOp(BigBuffer, File, C.Section, C.Key, Absent));
         }
-        Second.push_back("dump:" + Hex(Rewrite));
-        Second.push_back("dump:" + Hex(Place.Windows(Name(I, "o"), TPathForm::Plain)));
+        // The raw form shows what a key list may hide (a first key without
+        // a name ends it).
+        std::string Original = Place.Windows(Name(I, "o"), TPathForm::Plain);
+        for (const char* Form : {"dump:", "raw:"}) {
+            Second.push_back(Form + Hex(Rewrite));
+            Second.push_back(Form + Hex(Original));
+        }
     }
     std::vector<std::string> A = RunOracle(Place.Folder, Place.WindowsFolder, "first.txt", First);
     std::vector<std::string> B =
@@ -568,6 +573,8 @@ std::vector<std::string> Evaluate(const TPlace& Place, const std::vector<TCase>&
         std::string OwnRead = Line(B, AtB++);
         std::vector<std::string> Rewritten = TakeDump();
         std::vector<std::string> Original = TakeDump();
+        std::vector<std::string> RewrittenRaw = TakeDump();
+        std::vector<std::string> OriginalRaw = TakeDump();
         // The utility looks at what a write returns; a delete's result matters
         // only where it tells a failure.
         // Where Wine's own rewrite of the file, changing nothing, changes what
@@ -578,11 +585,14 @@ std::vector<std::string> Evaluate(const TPlace& Place, const std::vector<TCase>&
             return Bytes.starts_with("\xEF\xBB\xBF") || Bytes.starts_with("\xFF\xFE") ||
                    Bytes.starts_with("\xFE\xFF");
         };
-        bool Faithful = Rewritten == Original &&
+        bool Faithful = Rewritten == Original && RewrittenRaw == OriginalRaw &&
                         HasMark(ReadBytes(Place.Linux(Name(I, "n")))) == HasMark(Cases[I].File);
         UnfaithfulWrites += Faithful ? 0 : 1;
         if (WineResult != Own[I]) {
             Differences[I] = "Wine returns " + WineResult + ", the project " + Own[I];
+        } else if (WineResult == "0") {
+            // A write that fails leaves the file here; Wine's may still
+            // rewrite it.
         } else if (Faithful && WineRead != OwnRead) {
             Differences[I] = "afterwards Wine reads " + WineRead + " from Wine's result, " +
                              OwnRead + " from the project's";
