@@ -378,6 +378,11 @@ std::string Describe(const TCase& Case) {
 // The calls whose disagreement is deliberate (README, "Deliberate behaviours").
 bool IsDeliberate(const TCase& Case) {
     const TCall& C = Case.Call;
+    // Wine pairs a stray last byte of UTF-16 with whatever byte lies past the
+    // file's end in its memory: what it reads there is not the same twice.
+    if (C.Kind != TKind::Registry && Case.File.size() % 2 &&
+        (Case.File.starts_with("\xFF\xFE") || Case.File.starts_with("\xFE\xFF")))
+        return true;
     if (C.Kind != TKind::Write)
         return false;
     // Line breaks in a name or a value are refused.
