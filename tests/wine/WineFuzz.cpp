@@ -385,6 +385,10 @@ bool IsDeliberate(const TCase& Case) {
         return true;
     if (C.Kind != TKind::Write)
         return false;
+    // A key that would make an ANSI file start with a byte-order mark is refused.
+    if (C.Key && (C.Key->starts_with("\xEF\xBB\xBF") || C.Key->starts_with("\xFF\xFE") ||
+                  C.Key->starts_with("\xFE\xFF")))
+        return true;
     // Line breaks in a name or a value are refused.
     for (const TText* T : {&C.Section, &C.Key, &C.Value})
         if (*T && (*T)->find_first_of("\r\n") != std::string::npos)
