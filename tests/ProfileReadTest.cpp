@@ -191,6 +191,8 @@ TEST(ProfileReadLists, NullNamesListSectionsAndKeys) {
     // No keys: the default, as it is given.
     EXPECT_EQ(Read(Dir.File("u.ini"), "A", nullptr, "\"d\" "), "\"d\" ");
     EXPECT_EQ(Read(Path, "none", nullptr, "d"), "d");
+    // No room for a name: the default.
+    EXPECT_EQ(Read(Path, "A", nullptr, "d", 2), "d");
     // A line without '=' is a key that is never listed.
     WriteBytes(Dir.File("v.ini"), "[A]\nk\nj=2\n");
     EXPECT_EQ(Read(Dir.File("v.ini"), "A", nullptr, "d"), std::string("j\0", 2));

@@ -110,13 +110,12 @@ DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default, L
         if (!AppName)
             return CopyList(ReadSectionNames(Source), ReturnedString, Size);
         if (!KeyName) {
-            // A section without keys, or none, gives the default with its
-            // blanks; so does one whose first key has no name, as the list
-            // then starts with its end.
-            std::vector<std::string> Keys = ReadKeyNames(Source, AppName);
-            if (Keys.empty() || Keys.front().empty())
+            // A list that starts with its end (no keys, a first key without a
+            // name, or no room for a name) gives way to the default, as in Wine.
+            DWORD N = CopyList(ReadKeyNames(Source, AppName), ReturnedString, Size);
+            if (ReturnedString[0] == '\0')
                 return CopyValue(Default ? Default : "", ReturnedString, Size);
-            return CopyList(Keys, ReturnedString, Size);
+            return N;
         }
         std::optional<std::string> Value;
         if (!IsTooLongName(AppName) && !IsTooLongName(KeyName))
