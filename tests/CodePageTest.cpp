@@ -1,6 +1,7 @@
 // Every byte and every character of each supported code page, converted by
 // the platform's converters and checked against glibc's iconv tables.
 #include "platform/text/CodePage.h"
+#include "platform/text/BestFit.h"
 #include "platform/text/TextRules.h"
 
 #include <cerrno>
@@ -104,7 +105,14 @@ protected:
     // character has a byte only when the byte reads back as it: iconv writes
     // some characters as their canonical equivalent (a letter and a combining
     // mark; U+0340 as U+0300), which the page has no byte for.
+    // Wine's own forms come first: the wine stage checks them against Wine.
     std::string ExpectedBytes(char32_t C) {
+        // Each unit of a surrogate pair is one '?', as Wine writes it.
+        if (C >= 0x10000)
+            return "??";
+        if (const char* Fit =
+                C < 0x10000 ? BestFitForm(GetParam(), static_cast<char16_t>(C)) : nullptr)
+            return Fit;
         std::u16string Units = CharacterUnits(C);
         std::optional<std::string> Bytes = Encode.Convert(Utf16Bytes(Units));
         if (Bytes && DoubleByte())

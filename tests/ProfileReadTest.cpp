@@ -61,9 +61,14 @@ INSTANTIATE_TEST_SUITE_P(
         TReadCase{"LoneQuote", "[S]\nk=\"\n", "S", "k", "d", "\""},
         TReadCase{"CommentedKey", "[S]\n ;k=c\nk=v\n", "S", "k", "d", "v"},
         TReadCase{"OnlyCommentedKey", "[S]\n;k=c\n", "S", "k", "d", "d"},
+        TReadCase{"CommentFoundByItsName", "[S]\n ;k = c\n", "S", ";k", "d", "c"},
         TReadCase{"HashIsNoComment", "[S]\n#k=c\n", "S", "#k", "d", "c"},
         TReadCase{"SemicolonInsideValue", "[S]\nk=a;b ; c\n", "S", "k", "d", "a;b ; c"},
-        TReadCase{"BeforeFirstSection", "k=v\n[S]\nj=w\n", "", "k", "d", "d"},
+        TReadCase{"BeforeFirstSection", "k=v\n[S]\nj=w\n", "", "k", "d", "v"},
+        TReadCase{"BlankNameIsBeforeFirstSection", "k=v\n[S]\n", " \t", "k", "d", "v"},
+        TReadCase{"LineBreaksAroundNamesAskedFor", "[S]\nk=v\n", "\rS\n", "\nk\r", "d", "v"},
+        TReadCase{"SectionAfterAllIsNotBeforeFirst", "[S]\nk=v\n", "", "k", "d", "d"},
+        TReadCase{"EmptyHeaderComesAfterUnnamedPart", "[]\nk=v\n", "", "k", "d", "d"},
         TReadCase{"FirstDuplicateKeyWins", "[S]\nk=1\nK=2\n", "S", "k", "d", "1"},
         TReadCase{"FirstDuplicateSectionWins", "[S]\nj=1\n[s]\nk=2\n", "S", "k", "d", "d"},
         TReadCase{"LoneCrEndsLines", "[S]\rk=v\rj=w", "S", "j", "d", "w"},
@@ -71,11 +76,23 @@ INSTANTIATE_TEST_SUITE_P(
         TReadCase{"EmptyValue", "[S]\nk=\n", "S", "k", "d", ""},
         TReadCase{"EmptyValueWithBlanks", "[S]\nk =   \n", "S", "k", "d", ""},
         TReadCase{"LineWithoutEquals", "[S]\nk\n", "S", "k", "d", "d"},
+        TReadCase{"LineWithoutEqualsHidesLaterKey", "[S]\n k \nk=v\n", "S", "k", "d", "d"},
         TReadCase{"Utf8Bom", "\xEF\xBB\xBF[S]\nk=v\n", "S", "k", "d", "v"},
+        TReadCase{"Utf8CutShortIsOneCharacter",
+                  "\xEF\xBB\xBF[S]\nk=a\xE2\x82"
+                  "b\xF0\x9F\x98z\n",
+                  "S", "k", "d", "a?b?z"},
+        TReadCase{"Utf8BadFormIsTwoBytesThenEach", "\xEF\xBB\xBF[S]\nk=\xED\xA0\x80z\xC0\xAF\n",
+                  "S", "k", "d", "??z??"},
         TReadCase{"Utf16Le", Utf16Sample, "S", "k", "d", "\xE9?"},
         TReadCase{"MissingKey", "[S]\nk=v\n", "S", "x", "dflt", "dflt"},
         TReadCase{"MissingSection", "[S]\nk=v\n", "T", "k", "dflt", "dflt"},
         TReadCase{"DefaultLosesTrailingSpaces", "", "S", "k", "d  \t  ", "d  \t"},
+        TReadCase{"DefaultKeepsItsFirstCharacter", "", "S", "k", "   ", " "},
+        TReadCase{"DefaultLosesQuotes", "", "S", "k", "\"q\"  ", "q"},
+        TReadCase{"DefaultLosesSingleQuotes", "", "S", "k", "''", ""},
+        TReadCase{"DefaultUnmatchedQuotesStay", "", "S", "k", "\"q'", "\"q'"},
+        TReadCase{"DefaultLeadingBlankKeepsQuotes", "", "S", "k", " \"q\"", " \"q\""},
         TReadCase{"NullDefault", "", "S", "k", nullptr, ""},
         TReadCase{"NoFinalLineEnding", "[S]\nk=v", "S", "k", "d", "v"},
         TReadCase{"BracketInsideValue", "[S]\nk=[x]\n", "S", "k", "d", "[x]"},
@@ -104,7 +121,11 @@ INSTANTIATE_TEST_SUITE_P(
         TReadCase{"NonAsciiKeyKeepsCase", "\xEF\xBB\xBF[S]\n\xC4\xB1nitDir=x\n", "S", "InitDir",
                   "d", "d"},
         TReadCase{"Utf16Be", Raw("\xFE\xFF\0[\0S\0]\0\n\0k\0=\0\xE9\x04\x01"), "s", "K", "d",
-                  "\xE9?"}),
+                  "\xE9?"},
+        TReadCase{"Utf16StrayLastByteIsUnit", Raw("\xFF\xFE[\0S\0]\0\n\0k\0=\0v\0w"), "S", "k", "d",
+                  "vw"},
+        TReadCase{"Utf16BeStrayLastByteIsUnit", Raw("\xFE\xFF\0[\0S\0]\0\n\0k\0=\0vw"), "S", "k",
+                  "d", "vw"}),
     [](const testing::TestParamInfo<TReadCase>& Info) { return Info.param.Name; });
 
 TEST(ProfileReadLimits, CutsAtTheBufferSize) {
@@ -139,6 +160,9 @@ TEST(ProfileReadLimits, MissingFileAndFolderGiveTheDefault) {
     TTempDir Dir;
     EXPECT_EQ(Read(Dir.File("none.ini"), "S", "k", "d"), "d");
     EXPECT_EQ(Read(Dir.File("none/none.ini"), "S", "k", "d"), "d");
+    // Where the folder does not exist, Wine keeps a default's quotes.
+    EXPECT_EQ(Read(Dir.File("none.ini"), "S", "k", "'q' "), "q");
+    EXPECT_EQ(Read(Dir.File("none/none.ini"), "S", "k", "'q' "), "'q'");
     EXPECT_EQ(Read(Dir.GetPath().string(), "S", "k", "d"), "d");
     EXPECT_EQ(Read("\\\\server\\share\\x.ini", "S", "k", "d"), "d");
 }
@@ -152,13 +176,33 @@ TEST(ProfileReadLists, NullNamesListSectionsAndKeys) {
     WriteBytes(Dir.File("u.ini"), "[ ]\nk=1\n[A]\n[]\n");
     EXPECT_EQ(Read(Dir.File("u.ini"), nullptr, nullptr, "d"), std::string("A\0", 2));
     EXPECT_EQ(Read(Path, "a", nullptr, "d"), std::string("k\0j\0", 4));
-    char Buffer[5];
-    EXPECT_EQ(GetPrivateProfileStringA("A", nullptr, "", Buffer, 5, Path.c_str()), 4u);
+    // A key list takes the section's name as given, blanks and all.
+    EXPECT_EQ(Read(Path, " a", nullptr, "d"), "d");
+    // A list is whole only with a byte to spare, as Wine has it.
+    char Buffer[6];
+    EXPECT_EQ(GetPrivateProfileStringA("A", nullptr, "", Buffer, 6, Path.c_str()), 4u);
+    EXPECT_EQ(std::string(Buffer, 5), std::string("k\0j\0\0", 5));
+    EXPECT_EQ(GetPrivateProfileStringA("A", nullptr, "", Buffer, 5, Path.c_str()), 3u);
     EXPECT_EQ(std::string(Buffer, 5), std::string("k\0j\0\0", 5));
     EXPECT_EQ(GetPrivateProfileStringA("A", nullptr, "", Buffer, 4, Path.c_str()), 2u);
     EXPECT_EQ(std::string(Buffer, 4), std::string("k\0\0\0", 4));
     EXPECT_EQ(GetPrivateProfileStringA("A", nullptr, "", Buffer, 3, Path.c_str()), 1u);
     EXPECT_EQ(std::string(Buffer, 3), std::string("k\0\0", 3));
+    // No keys: the default, as it is given.
+    EXPECT_EQ(Read(Dir.File("u.ini"), "A", nullptr, "\"d\" "), "\"d\" ");
+    EXPECT_EQ(Read(Path, "none", nullptr, "d"), "d");
+    // No room for a name: the default.
+    EXPECT_EQ(Read(Path, "A", nullptr, "d", 2), "d");
+    // A line without '=' is a key that is never listed.
+    WriteBytes(Dir.File("v.ini"), "[A]\nk\nj=2\n");
+    EXPECT_EQ(Read(Dir.File("v.ini"), "A", nullptr, "d"), std::string("j\0", 2));
+    // A first key without a name ends the list at once.
+    WriteBytes(Dir.File("v.ini"), "[A]\n=1\nk=2\n");
+    EXPECT_EQ(Read(Dir.File("v.ini"), "A", nullptr, "d"), "d");
+    WriteBytes(Dir.File("v.ini"), "[A]\nk=2\n=1\nj=3\n");
+    EXPECT_EQ(Read(Dir.File("v.ini"), "A", nullptr, "d"), std::string("k\0\0j\0", 5));
+    // The lines before the first section are the keys of a section without a name.
+    EXPECT_EQ(Read(Path, "", nullptr, "d"), std::string("x\0", 2));
 }
 
 TEST(ProfileReadCodePage, OnlyAsciiLettersMatchWithoutRegardToCase) {

@@ -76,6 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "[S]\nk=new\n"},
         TWriteCase{"ReplaceFirstDuplicateOnly", "[S]\nk=1\n[S]\nk=2\nk=3\n", TOp::Write, "S", "k",
                    "9", "[S]\nk=9\n[S]\nk=2\nk=3\n"},
+        TWriteCase{"CommentWrittenByItsName", "[S]\n;k=c\n", TOp::Write, "S", ";k", "v",
+                   "[S]\n;k=v\n"},
         TWriteCase{"CommentedKeyIsNotTouched", "[S]\n; k=old\nj=1\n", TOp::Write, "S", "k", "new",
                    "[S]\n; k=old\nj=1\nk=new\n"},
         TWriteCase{"KeysBeforeFirstSectionStay", "k=top\r\n[S]\r\n", TOp::Write, "S", "k", "v",
@@ -134,7 +136,41 @@ INSTANTIATE_TEST_SUITE_P(
         TWriteCase{"DeleteInAbsentSection", "[T]\nk=1\n", TOp::Delete, "S", "k", nullptr,
                    "[T]\nk=1\n"},
         TWriteCase{"DeleteSection", "[A]\na=1\n[S]\nk=1\n\n[B]\nb=2\n", TOp::DeleteSection, "s",
-                   nullptr, nullptr, "[A]\na=1\n[B]\nb=2\n"}),
+                   nullptr, nullptr, "[A]\na=1\n[B]\nb=2\n"},
+        TWriteCase{"LineWithoutEqualsGetsTheValue", "[S]\r\n  k  \r\nk=old\r\n", TOp::Write, "S",
+                   "k", "", "[S]\r\n  k  =\r\nk=old\r\n"},
+        TWriteCase{"LineWithoutEqualsIsDeleted", "[S]\r\nk ; c\r\nj=1\r\n", TOp::Delete, "S",
+                   "k ; c", nullptr, "[S]\r\nj=1\r\n"},
+        TWriteCase{"DeleteTakesKeyAsGiven", "[S]\nk=1\n", TOp::Delete, "S", "k ", nullptr,
+                   "[S]\nk=1\n"},
+        TWriteCase{"DeleteTakesSectionAsGiven", "[S]\nk=1\n", TOp::Delete, " S", "k", nullptr,
+                   "[S]\nk=1\n"},
+        TWriteCase{"DeleteSectionTakesNameAsGiven", "[S]\nk=1\n", TOp::DeleteSection, "S\t",
+                   nullptr, nullptr, "[S]\nk=1\n"},
+        TWriteCase{"WriteDropsBlanksAroundNames", "[S]\nk=1\n", TOp::Write, " S\t", "\tk ", "2",
+                   "[S]\nk=2\n"},
+        TWriteCase{"NewNamesLoseOnlyLeadingBlanks", "", TOp::Write, " S\t", "\tk=x ", " 2\t",
+                   "[S\t]\r\nk=x =2\r\n"},
+        TWriteCase{"ValueLosesItsBlanks", "[S]\nk=1\n", TOp::Write, "S", "k", "\t 2 ",
+                   "[S]\nk=2\n"},
+        TWriteCase{"UnnamedSectionIsBeforeFirst", "a=1\r\n[S]\r\nk=v\r\n", TOp::Write, "", "b", "2",
+                   "a=1\r\nb=2\r\n[S]\r\nk=v\r\n"},
+        TWriteCase{"UnnamedSectionStartsTheFile", "\xEF\xBB\xBF[S]\r\n", TOp::Write, "", "b", "2",
+                   "\xEF\xBB\xBF"
+                   "b=2\r\n[S]\r\n"},
+        TWriteCase{"UnnamedSectionInEmptyFile", "", TOp::Write, " ", "b", "2", "b=2\r\n"},
+        TWriteCase{"DeleteUnnamedSection", "a=1\r\nb=2\r\n[S]\r\n", TOp::DeleteSection, "", nullptr,
+                   nullptr, "[S]\r\n"},
+        TWriteCase{"DeleteUnnamedSectionLeavesEmptyHeader", "[]\nk=1\n", TOp::DeleteSection, "",
+                   nullptr, nullptr, "[]\nk=1\n"},
+        TWriteCase{"Utf16StrayByteWrittenWholeBeforeNewKey", Utf16("[S]\nk=1") + "w", TOp::Write,
+                   "S", "j", "2", Utf16("[S]\nk=1w\nj=2\n")},
+        TWriteCase{"Utf16BeStrayByteWrittenWholeBeforeNewKey", Utf16Be("[S]\nk=1") + "w",
+                   TOp::Write, "S", "j", "2", Utf16Be("[S]\nk=1w\nj=2\n")},
+        TWriteCase{"Utf16StrayLineFeedEndsTheLineDeleted", Utf16("[S]\nk=1") + "\n", TOp::Delete,
+                   "S", "k", nullptr, Utf16("[S]\n")},
+        TWriteCase{"Utf16StrayByteInValueReplaced", Utf16("[S]\nk=1") + "w", TOp::Write, "S", "k",
+                   "2", Utf16("[S]\nk=2")}),
     [](const testing::TestParamInfo<TWriteCase>& Info) { return Info.param.Name; });
 
 TEST(ProfileWriteFile, MissingFileIsCreatedAndMissingFolderFails) {
@@ -151,8 +187,25 @@ TEST(ProfileWriteFile, DeletingAbsentKeyCreatesNothing) {
     EXPECT_TRUE(Dir.Entries().empty());
 }
 
+TEST(ProfileWriteFile, KeyThatWouldStartTheFileWithAByteOrderMarkIsRefused) {
+    TTempDir Dir;
+    std::string Path = Dir.File("t.ini");
+    WriteBytes(Path, "[S]\r\n");
+    EXPECT_FALSE(WritePrivateProfileStringA("", "\xFF\xFEk", "v", Path.c_str()));
+    EXPECT_EQ(ReadBytes(Path), "[S]\r\n");
+}
+
+TEST(ProfileWriteFile, DeletingInMissingFolderFails) {
+    TTempDir Dir;
+    EXPECT_FALSE(WritePrivateProfileStringA("S", "k", nullptr, Dir.File("none/new.ini").c_str()));
+    EXPECT_FALSE(
+        WritePrivateProfileStringA("S", nullptr, nullptr, Dir.File("none/new.ini").c_str()));
+    EXPECT_TRUE(Dir.Entries().empty());
+}
+
+// With nothing cached, a flush has nothing to do and fails, as Wine's does.
 TEST(ProfileWriteFile, FlushAndNullNames) {
-    EXPECT_TRUE(WritePrivateProfileStringA(nullptr, nullptr, nullptr, "C:\\x.ini"));
+    EXPECT_FALSE(WritePrivateProfileStringA(nullptr, nullptr, nullptr, "C:\\x.ini"));
     EXPECT_FALSE(WritePrivateProfileStringA(nullptr, "k", "v", "C:\\x.ini"));
     EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "v", nullptr));
 }

@@ -67,12 +67,17 @@ INSTANTIATE_TEST_SUITE_P(
         TValueCase{"ShortHexEscape", "\"\\xe9!\"", "\xE9!"},
         TValueCase{"Octal", "\"a\\101\\0b\"", "aA"},
         TValueCase{"ControlEscapes", "\"\\t\\e\\q\"", "\t\x1Bq"},
-        TValueCase{"SurrogatePairIsOneCharacter", "\"\\xd83d\\xde00.\"", "?."},
+        TValueCase{"SurrogatePairIsTwoCharacters", "\"\\xd83d\\xde00.\"", "??."},
+        TValueCase{"MalformedUtf8IsDropped", "\"a\xE9" "b\xED\xA0\x80\"", "ab?"},
         TValueCase{"NoAnsiForm", "\"\\x4e2d\"", "?"},
         TValueCase{"RawUtf8", "\"C:\\\\H\xC3\xA9te\"", "C:\\H\xE9te"},
         TValueCase{"Empty", "\"\"", ""},
         TValueCase{"HexTypeOneIsAString", "hex(1):41,00,42,00,00,00", "AB"},
-        TValueCase{"ExpandAsHexOverLines", "hex(2):43,00,3a,00,\\\n  5c,00,48,00,00,00", "C:\\H"}),
+        TValueCase{"ExpandAsHexOverLines", "hex(2):43,00,3a,00,\\\n  5c,00,48,00,00,00", "C:\\H"},
+        TValueCase{"HexStringWithoutNul", "hex(1):41,00,42,00", "AB"},
+        TValueCase{"HexBytesOfOneDigit", "hex(1):41,0,42,0,0,0", "AB"},
+        TValueCase{"HexEscapeWithoutDigitIsTheLetter", "\"a\\xg\"", "axg"},
+        TValueCase{"BlanksAfterEquals", " \t\"C:\\\\Host\"", "C:\\Host"}),
     [](const testing::TestParamInfo<TValueCase>& Info) { return Info.param.Name; });
 
 struct TErrorCase {
@@ -112,7 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
         TErrorCase{"OtherHexType", "hex(b):01,00,00,00,00,00,00,00",
                    "Invalid data type for 'ServerPath'"},
         TErrorCase{"UnterminatedString", "\"C:\\\\Host", "Failed to get data for 'ServerPath'"},
-        TErrorCase{"BrokenHexEscape", "\"a\\xg\"", "Failed to get data for 'ServerPath'"},
+        TErrorCase{"EscapeAtTheEnd", "\"a\\", "Failed to get data for 'ServerPath'"},
+        TErrorCase{"UnknownForm", "zzz", "Invalid data type for 'ServerPath'"},
+        TErrorCase{"OtherStringType", "str(4):\"a\"", "Invalid data type for 'ServerPath'"},
         TErrorCase{"BrokenHexRun", "hex(1):4g,00", "Failed to get data for 'ServerPath'"}),
     [](const testing::TestParamInfo<TErrorCase>& Info) { return Info.param.Name; });
 
@@ -140,6 +147,18 @@ TEST(Registry, MissingKeyPrefixOrBadHeaderDoesNotOpen) {
     EXPECT_TRUE(Registry.OpenKey("\\Software\\Korvane", false));
     TScopedEnv NoPrefix("WINEPREFIX", Prefix.GetDir().File("none"));
     EXPECT_FALSE(Registry.OpenKey("\\Software\\Korvane", false));
+}
+
+// A key that has only keys below it has no block of its own in Wine's file.
+TEST(Registry, KeyWithOnlyKeysBelowItOpens) {
+    TTempPrefix Prefix;
+    WriteBytes(Prefix.SystemReg(), Win32("[Software\\\\Korvane\\\\OBRX4]\n\"ServerPath\"=\"x\"\n"));
+    TRegistry Registry;
+    EXPECT_TRUE(Registry.OpenKey("\\Software\\Korvane", false));
+    EXPECT_EQ(Registry.ReadString("ServerPath"), "");
+    EXPECT_TRUE(Registry.OpenKey("\\Software", false));
+    EXPECT_FALSE(Registry.OpenKey("\\Software\\Korvane\\OBRX", false));
+    EXPECT_TRUE(MachineKeyExists(Prefix.GetDir().GetPath().string(), "Software\\Korvane"));
 }
 
 TEST(Registry, Win64PrefixShowsTheWow6432NodeView) {

@@ -155,12 +155,14 @@ TEST(CodePageRule, LocaleGivesWinesAnsiCodePage) {
 
 TEST(CodePageRule, ConversionsReplaceWhatHasNoForm) {
     TScopedCodePage Page(1252);
-    EXPECT_EQ(Utf16ToAnsi(u"\u00e9\u20ac\u4e2d\U0001F600"), "\xE9\x80??");
+    EXPECT_EQ(Utf16ToAnsi(u"\u00e9\u20ac\u4e2d\U0001F600"), "\xE9\x80???");
     EXPECT_EQ(AnsiToUtf8("\xE9\x80\x81"), "\xC3\xA9\xE2\x82\xAC\xC2\x81");
     EXPECT_EQ(Utf8ToAnsi(AnsiToUtf8("\x81\x8D")), "\x81\x8D");
     SetAnsiCodePage(932);
     EXPECT_EQ(AnsiToUtf16("\x93\xFA\x96\x7B"), u"\u65e5\u672c");
-    EXPECT_EQ(Utf16ToAnsi(u"\u65e5\u00e9"), "\x93\xFA?");
+    // Wine writes a best-fit form where it has one.
+    EXPECT_EQ(Utf16ToAnsi(u"\u65e5\u00e9\u0e01"), "\x93\xFA"
+                                                  "e?");
 }
 
 } // namespace

@@ -26,13 +26,15 @@ DWORD CopyString(std::string_view Text, LPSTR Buffer, DWORD Size) {
     return static_cast<DWORD>(N);
 }
 
+// A list is whole only with a byte to spare after its closing NUL, as Wine
+// has it; otherwise it is cut short.
 DWORD CopyList(const std::vector<std::string>& Names, LPSTR Buffer, DWORD Size) {
     std::string List;
     for (const std::string& Name : Names) {
         List += Name;
         List += '\0';
     }
-    if (List.size() + 1 <= Size) {
+    if (List.size() + 1 < Size) {
         std::memcpy(Buffer, List.data(), List.size());
         Buffer[List.size()] = '\0';
         return static_cast<DWORD>(List.size());
@@ -47,6 +49,28 @@ DWORD CopyList(const std::vector<std::string>& Names, LPSTR Buffer, DWORD Size) 
     return Size - 2;
 }
 
+// Copies a value or a default without a matching pair of surrounding quotes.
+// Cut short, a quoted text keeps room for its closing quote, so that a buffer
+// just one byte too small loses one more character, as Wine's does.
+DWORD CopyValue(std::string_view Text, LPSTR Buffer, DWORD Size) {
+    if (Text.size() < 2 || (Text.front() != '"' && Text.front() != '\'') ||
+        Text.back() != Text.front())
+        return CopyString(Text, Buffer, Size);
+    Text = Text.substr(1, Text.size() - 2);
+    if (Size == Text.size() + 1)
+        Text.remove_suffix(1);
+    return CopyString(Text, Buffer, Size);
+}
+
+// The default of a single value loses its ending spaces, but never its first
+// character, as Wine has it.
+std::string_view ValueDefault(LPCSTR Default) {
+    std::string_view Text = Default ? Default : "";
+    while (Text.size() > 1 && Text.back() == ' ')
+        Text.remove_suffix(1);
+    return Text;
+}
+
 bool HasLineBreak(LPCSTR Text) {
     return Text && std::strpbrk(Text, "\r\n") != nullptr;
 }
@@ -56,6 +80,17 @@ bool HasLineBreak(LPCSTR Text) {
 bool IsTooLongName(LPCSTR Name) {
     size_t Length = std::strlen(Name);
     return Length >= 32767 && AnsiToUtf16(std::string_view(Name, Length)).size() >= 32767;
+}
+
+bool StartsWithMark(std::string_view Bytes) {
+    return Bytes.starts_with("\xEF\xBB\xBF") || Bytes.starts_with("\xFF\xFE") ||
+           Bytes.starts_with("\xFE\xFF");
+}
+
+bool FolderExists(const std::string& Path) {
+    struct stat St;
+    std::string Folder = Path.substr(0, Path.rfind('/') + 1);
+    return ::stat(Folder.empty() ? "." : Folder.c_str(), &St) == 0 && S_ISDIR(St.st_mode);
 }
 
 } // namespace
@@ -89,9 +124,6 @@ DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default, L
                                DWORD Size, LPCSTR FileName) {
     if (!ReturnedString || Size == 0)
         return 0;
-    std::string_view Fallback = Default ? Default : "";
-    while (!Fallback.empty() && Fallback.back() == ' ')
-        Fallback.remove_suffix(1);
 
     std::optional<std::string> Path = ResolveWindowsPath(FileName ? FileName : "");
     struct stat Found {};
@@ -102,15 +134,27 @@ DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default, L
         throw EInOutError("Unable to read " + std::string(FileName) + ": " + ErrorText(Error));
     if (Path)
         CheckPinnedFile(*Path, Fd.Get());
+    // Where the file's folder does not exist, Wine keeps the quotes of a
+    // value's default.
+    bool NoFolder = Fd.Get() < 0 && Path && !FolderExists(*Path);
     auto Answer = [&](TByteSource& Source) {
         if (!AppName)
             return CopyList(ReadSectionNames(Source), ReturnedString, Size);
-        if (!KeyName)
-            return CopyList(ReadKeyNames(Source, AppName), ReturnedString, Size);
+        if (!KeyName) {
+            // A list that starts with its end (no keys, a first key without a
+            // name, or no room for a name) gives way to the default, as in Wine.
+            DWORD N = CopyList(ReadKeyNames(Source, AppName), ReturnedString, Size);
+            if (ReturnedString[0] == '\0')
+                return CopyValue(Default ? Default : "", ReturnedString, Size);
+            return N;
+        }
         std::optional<std::string> Value;
         if (!IsTooLongName(AppName) && !IsTooLongName(KeyName))
-            Value = ReadProfileValue(Source, AppName, KeyName);
-        return CopyString(Value ? std::string_view(*Value) : Fallback, ReturnedString, Size);
+            Value = ReadProfileValue(Source, AppName, KeyName, TQuotes::Kept);
+        if (!Value && NoFolder)
+            return CopyString(ValueDefault(Default), ReturnedString, Size);
+        return CopyValue(Value ? std::string_view(*Value) : ValueDefault(Default), ReturnedString,
+                         Size);
     };
     if (Fd.Get() >= 0) {
         TFileSource Source(Fd.Get(), 0, Found.st_size);
@@ -124,8 +168,10 @@ DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default, L
 
 BOOL WritePrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR String, LPCSTR FileName) {
     ClearWriteReport();
+    // With nothing cached there is nothing to flush, and Wine then answers
+    // FALSE too.
     if (!AppName)
-        return !KeyName && !String ? TRUE : FALSE;
+        return FALSE;
     if (!FileName || HasLineBreak(AppName) || HasLineBreak(KeyName) || HasLineBreak(String))
         return FALSE;
     std::optional<std::string> Path = ResolveWindowsPath(FileName);
@@ -151,8 +197,13 @@ BOOL WritePrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR String, L
         else
             Splice = EditProfileValue(Source, AppName, KeyName, String);
         Source.RaiseIfFailed(FileName);
+        // A key written first in an ANSI file must not make it start with a
+        // byte-order mark, which would change how every line reads.
+        if (Splice && Splice->Begin == 0 && StartsWithMark(Splice->Bytes))
+            return FALSE;
+        // A delete in a folder that does not exist fails, as Wine's does.
         if (!Splice)
-            return TRUE;
+            return File.GetStatus() != TReadStatus::Absent || FolderExists(*Path) ? TRUE : FALSE;
         // The file's own bytes around the change are copied from the file by
         // the kernel; a file that has grown since it was looked at has changed.
         if (Splice->End > static_cast<size_t>(File.GetSize()))

@@ -10,7 +10,10 @@
 
 namespace {
 
-enum class TLineKind { Blank, Comment, Section, Key, Other };
+// A line without '=' (nor comment nor header) is a key without a value: it
+// is never listed, reads as absent, hides a later key of its name, and a
+// write gives it its value, as Wine has it.
+enum class TLineKind { Blank, Comment, Section, Key, NoValue };
 
 template <typename Char> bool IsEol(Char C) {
     return C == '\n' || C == '\r';
@@ -46,6 +49,12 @@ bool SameName(std::basic_string_view<Char> A, std::basic_string_view<Char> B, in
     return true;
 }
 
+// A name asked for loses line breaks around it too, which no line of the
+// file can hold, as Wine's reading does.
+bool IsAskedBlank(char C) {
+    return IsProfileBlank(C) || C == '\r' || C == '\n';
+}
+
 // One line: where it lies in the file (in code units from the start of the
 // text) and what it is. Name and Value view the scanner's buffer and hold
 // until the scanner moves on.
@@ -56,7 +65,8 @@ template <typename Char> struct TLine {
     TLineKind Kind = TLineKind::Blank;
     std::basic_string_view<Char> Name;
     std::basic_string_view<Char> Value; // blanks around it dropped
-    size_t ValueBegin = 0;
+    size_t ValueBegin = 0;              // for a key without a value, the end of its text
+    bool HasValue = false;              // the line holds an equals sign
 };
 
 // Classifies a line's content (its ending left out). LeadPage is the
@@ -68,10 +78,6 @@ void ClassifyLine(std::basic_string_view<Char> Text, int LeadPage, TLine<Char>& 
     size_t P = Q - TrimLeft(Text, IsProfileBlank).size();
     if (P == Q)
         return;
-    if (Text[P] == ';') {
-        Line.Kind = TLineKind::Comment;
-        return;
-    }
     if (Text[P] == '[') {
         // The name ends at the line's last ']': "[A]]" names "A]".
         size_t Close = 0;
@@ -87,12 +93,18 @@ void ClassifyLine(std::basic_string_view<Char> Text, int LeadPage, TLine<Char>& 
             return;
         }
     }
+    // A comment is read as a key named with its ';' (which Wine finds by that
+    // name, though it never lists it), and is never where a new key goes.
+    bool Comment = Text[P] == ';';
     size_t Equals = Text.find(Char('='), P);
-    if (Equals == Text.npos) {
-        Line.Kind = TLineKind::Other;
+    Line.HasValue = Equals != Text.npos;
+    if (!Line.HasValue) {
+        Line.Kind = Comment ? TLineKind::Comment : TLineKind::NoValue;
+        Line.Name = CutAtNul(TrimRight(Text.substr(P), IsProfileBlank));
+        Line.ValueBegin += Text.size(); // where its '=' would go
         return;
     }
-    Line.Kind = TLineKind::Key;
+    Line.Kind = Comment ? TLineKind::Comment : TLineKind::Key;
     Line.Name = CutAtNul(Trim(Text.substr(P, Equals - P), IsProfileBlank));
     // The value, a suffix of the line once its leading blanks are dropped.
     std::basic_string_view<Char> Value = TrimLeft(Text.substr(Equals + 1), IsProfileBlank);
@@ -102,7 +114,8 @@ void ClassifyLine(std::basic_string_view<Char> Text, int LeadPage, TLine<Char>& 
 
 // Code units from a byte source: bytes as they are, or UTF-16 pairs in the
 // file's byte order. Head holds bytes already taken from the source (after
-// the byte-order mark). A stray last byte is no unit.
+// the byte-order mark). A stray last byte is a unit of its own, its value
+// that of the byte, as Wine reads it.
 template <typename Char> class TUnitReader {
 public:
     TUnitReader(TByteSource& ASource, std::string_view AHead, bool ABigEndian)
@@ -132,8 +145,13 @@ public:
             }
             while (N < 2) {
                 size_t Got = Source.Read(Stage.data() + N, Want - N);
-                if (Got == 0)
-                    return 0;
+                if (Got == 0) {
+                    if (N == 0)
+                        return 0;
+                    Stray = static_cast<unsigned char>(Stage[0]);
+                    Into[0] = *Stray;
+                    return 1;
+                }
                 N += Got;
             }
             size_t Units = N / 2;
@@ -149,12 +167,15 @@ public:
     size_t BufferUnits() const {
         return std::min(ChunkBytesFor(Source) + Head.size(), StreamChunkBytes) / sizeof(Char);
     }
+    // The stray last byte, once the end has been read.
+    std::optional<Char> StrayUnit() const { return Stray; }
 
 private:
     TByteSource& Source;
     std::string_view Head;
     bool BigEndian;
     std::optional<char> Carry;
+    std::optional<Char> Stray;
 };
 
 // The lines of a text, read through the thread's buffer: only the lines not
@@ -277,6 +298,13 @@ public:
     // an ending.
     size_t Size() const { return Base + Filled; }
     bool EndsWithEol() const { return Size() == 0 || IsEol(LastUnit); }
+    // The text's last unit when it is a stray byte, once it has been read.
+    std::optional<Char> StrayUnit() const {
+        if constexpr (sizeof(Char) == 1)
+            return std::nullopt;
+        else
+            return Reader.StrayUnit();
+    }
 
 private:
     size_t Find(Char C, size_t From) const {
@@ -417,13 +445,14 @@ public:
           TProfileScan AScan)
         : Lines(ALines), Offset(AOffset), LeadPage(ALeadPage), BigEndian(ABigEndian), Scan(AScan) {}
 
-    std::optional<std::string> ReadValue(std::string_view Section, std::string_view Key) {
+    std::optional<std::string> ReadValue(std::string_view Section, std::string_view Key,
+                                         TQuotes Quotes = TQuotes::Removed) {
         TFound Found = Find(Section, Key);
-        if (!Found.KeyFound)
+        if (!Found.KeyFound || !Found.HasValue)
             return std::nullopt;
         View Value = CutAtNul(View(Found.Value));
-        if (Value.size() >= 2 && (Value.front() == '"' || Value.front() == '\'') &&
-            Value.back() == Value.front())
+        if (Quotes == TQuotes::Removed && Value.size() >= 2 &&
+            (Value.front() == '"' || Value.front() == '\'') && Value.back() == Value.front())
             Value = Value.substr(1, Value.size() - 2);
         return Codec::ToAnsi(Value);
     }
@@ -439,9 +468,10 @@ public:
     }
 
     std::vector<std::string> KeyNames(std::string_view Section) {
+        // A key list takes the section's name as it is given, as Wine's does.
         std::vector<std::string> Names;
-        String Wanted = Codec::FromAnsi(Trim(Section, IsProfileBlank));
-        bool Inside = false;
+        String Wanted = Codec::FromAnsi(Section);
+        bool Inside = Wanted.empty();
         TLine<Char> Line;
         while ((Inside || SkipToHeader(0)) && Lines.Next(Line)) {
             if (Line.Kind == TLineKind::Section) {
@@ -458,14 +488,18 @@ public:
     std::optional<TSplice> WriteValue(std::string_view Section, std::string_view Key,
                                       std::string_view Value) {
         TFound Found = Find(Section, Key);
-        String NewValue = Codec::FromAnsi(Value);
+        // The value loses the blanks around it, as Wine writes it.
+        String NewValue = Codec::FromAnsi(Trim(Value, IsProfileBlank));
+        if (Found.KeyFound && !Found.HasValue)
+            return MakeSplice(Found.ValueBegin, Found.ValueBegin, Char('=') + NewValue);
         if (Found.KeyFound) {
             if (Found.Value == NewValue)
                 return std::nullopt;
             return MakeSplice(Found.ValueBegin, Found.ValueBegin + Found.Value.size(), NewValue);
         }
         String Eol = Lines.FirstLineEnding();
-        String KeyLine = Codec::FromAnsi(Trim(Key, IsProfileBlank));
+        // A new name loses only its leading blanks, as Wine writes it.
+        String KeyLine = Codec::FromAnsi(TrimLeft(Key, IsProfileBlank));
         KeyLine += Char('=');
         KeyLine += NewValue;
         KeyLine += Eol;
@@ -479,7 +513,7 @@ public:
         if (!Lines.EndsWithEol())
             Text += Eol;
         Text += Char('[');
-        Text += Codec::FromAnsi(Trim(Section, IsProfileBlank));
+        Text += Codec::FromAnsi(TrimLeft(Section, IsProfileBlank));
         Text += Char(']');
         Text += Eol;
         Text += KeyLine;
@@ -487,25 +521,29 @@ public:
     }
 
     std::optional<TSplice> DeleteKey(std::string_view Section, std::string_view Key) {
-        TFound Found = Find(Section, Key);
+        TFound Found = Find(Section, Key, TNames::AsGiven);
         if (!Found.KeyFound)
             return std::nullopt;
         return MakeSplice(Found.KeyBegin, Found.KeyEnd, String());
     }
 
     std::optional<TSplice> DeleteSection(std::string_view Section) {
-        String Wanted = Codec::FromAnsi(Trim(Section, IsProfileBlank));
+        // A delete takes the name as it is given.
+        String Wanted = Codec::FromAnsi(Section);
         std::optional<size_t> Begin;
+        if (Wanted.empty())
+            Begin = 0;
         TLine<Char> Line;
         while (SkipToHeader(0) && Lines.Next(Line)) {
             if (Line.Kind != TLineKind::Section)
                 continue;
             if (Begin)
-                return MakeSplice(*Begin, Line.Begin, String());
+                return Line.Begin > *Begin ? std::optional(MakeSplice(*Begin, Line.Begin, String()))
+                                           : std::nullopt;
             if (Same(Line.Name, Wanted))
                 Begin = Line.Begin;
         }
-        if (Begin)
+        if (Begin && Lines.Size() > *Begin)
             return MakeSplice(*Begin, Lines.Size(), String());
         return std::nullopt;
     }
@@ -516,16 +554,28 @@ private:
         size_t InsertAt = 0; // after the section's last content line
         bool InsertAfterEol = true;
         bool KeyFound = false;
+        bool HasValue = true;
         size_t KeyBegin = 0;
         size_t KeyEnd = 0;
         size_t ValueBegin = 0;
         String Value;
     };
 
-    TFound Find(std::string_view Section, std::string_view Key) {
+    // Reads and writes drop the blanks around the names asked for; a delete
+    // takes them as they are given, as Wine's does.
+    enum class TNames { Trimmed, AsGiven };
+
+    // The lines before the first section make a section without a name,
+    // which always comes first.
+    TFound Find(std::string_view Section, std::string_view Key, TNames Names = TNames::Trimmed) {
         TFound Found;
-        String WantedSection = Codec::FromAnsi(Trim(Section, IsProfileBlank));
-        String WantedKey = Codec::FromAnsi(Trim(Key, IsProfileBlank));
+        if (Names == TNames::Trimmed) {
+            Section = Trim(Section, IsAskedBlank);
+            Key = Trim(Key, IsAskedBlank);
+        }
+        String WantedSection = Codec::FromAnsi(Section);
+        String WantedKey = Codec::FromAnsi(Key);
+        Found.SectionFound = WantedSection.empty();
         // Until the section is found only the headers that may name it matter.
         Char First = 0;
         if (!WantedSection.empty() &&
@@ -543,13 +593,15 @@ private:
                 }
                 continue;
             }
-            if (!Found.SectionFound || Line.Kind == TLineKind::Blank ||
-                Line.Kind == TLineKind::Comment)
+            if (!Found.SectionFound || Line.Kind == TLineKind::Blank)
                 continue;
-            Found.InsertAt = Line.End;
-            Found.InsertAfterEol = Line.HasEol;
-            if (Line.Kind == TLineKind::Key && Same(Line.Name, WantedKey)) {
+            if (Line.Kind != TLineKind::Comment) {
+                Found.InsertAt = Line.End;
+                Found.InsertAfterEol = Line.HasEol;
+            }
+            if (Same(Line.Name, WantedKey)) {
                 Found.KeyFound = true;
+                Found.HasValue = Line.HasValue;
                 Found.KeyBegin = Line.Begin;
                 Found.KeyEnd = Line.End;
                 Found.ValueBegin = Line.ValueBegin;
@@ -567,7 +619,20 @@ private:
         if constexpr (sizeof(Char) == 1) {
             Splice.Bytes = Text;
         } else {
-            AppendUtf16Bytes(Splice.Bytes, Text, BigEndian);
+            // A stray last byte is one byte of the file; text that goes after
+            // it writes it whole first, so that the units after it line up.
+            String Units = Text;
+            if (std::optional<Char> Stray = Lines.StrayUnit()) {
+                size_t StrayAt = Lines.Size() - 1;
+                if (Begin > StrayAt) {
+                    Units.insert(Units.begin(), *Stray);
+                    Begin = StrayAt;
+                }
+                Splice.Begin = Offset + Begin * 2;
+                if (End > StrayAt)
+                    Splice.End = Offset + StrayAt * 2 + 1;
+            }
+            AppendUtf16Bytes(Splice.Bytes, Units, BigEndian);
         }
         return Splice;
     }
@@ -624,9 +689,9 @@ auto WithText(TByteSource& Source, TProfileScan Scan, Operation&& Run) {
 } // namespace
 
 std::optional<std::string> ReadProfileValue(TByteSource& Source, std::string_view Section,
-                                            std::string_view Key) {
+                                            std::string_view Key, TQuotes Quotes) {
     return WithText(Source, TProfileScan::Filtered,
-                    [&](auto& Pass) { return Pass.ReadValue(Section, Key); });
+                    [&](auto& Pass) { return Pass.ReadValue(Section, Key, Quotes); });
 }
 
 std::vector<std::string> ReadSectionNames(TByteSource& Source) {

@@ -9,8 +9,12 @@
 // they are); blanks (space, tab, vertical tab, form feed, Ctrl-Z) around names
 // and values are ignored; a section name ends at the last ']' of its line; a
 // name or a value ends at its first NUL; a line starting with ';' is a
-// comment; CRLF, LF and a lone CR each end a line; lines before the first
-// section belong to none; the first section and the first key of a name win.
+// comment (never listed, never where a new key goes, but found by its name,
+// ';' and all, as Wine finds it); a line without '=' is a key without a value; CRLF, LF and a lone
+// CR each end a line; the lines before the first section make a section without a name, which comes
+// first, so that a later
+// "[]" is never found; the first section and the first key of a name win.
+// In UTF-16 a stray last byte is a unit of its own.
 //
 // Each function reads the file once from its Source, from the first byte on,
 // through a buffer of the thread's own that is reused from call to call, and
@@ -34,13 +38,18 @@ struct TSplice {
     bool operator==(const TSplice&) const = default;
 };
 
+// Whether a value read loses a matching pair of surrounding quotes.
+enum class TQuotes { Removed, Kept };
+
 // The value of the first matching key, a matching pair of surrounding quotes
-// removed; nothing when the section or the key is absent.
+// removed unless Kept; nothing when the section or the key is absent.
 std::optional<std::string> ReadProfileValue(TByteSource& Source, std::string_view Section,
-                                            std::string_view Key);
+                                            std::string_view Key,
+                                            TQuotes Quotes = TQuotes::Removed);
 // Every section's name, in file order; a section without a name is left out.
 std::vector<std::string> ReadSectionNames(TByteSource& Source);
-// The key names of the first matching section, in file order.
+// The key names of the first section whose name matches Section as it is
+// given (no blanks dropped), in file order.
 std::vector<std::string> ReadKeyNames(TByteSource& Source, std::string_view Section);
 
 // The edits return nothing when the file would stay as it is. A new key goes

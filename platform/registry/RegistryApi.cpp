@@ -31,16 +31,12 @@ bool MayChange(const std::string& File) {
            ::access(File.c_str(), W_OK) == 0;
 }
 
-std::string StringBytes(const TRegValueData& Data) {
+// The data of a string value as Wine holds it: a quoted text with the NUL
+// that ends it, hex bytes as they are; then in ANSI.
+std::string StringBytes(const TRegValueText& Value, const TRegValueData& Data) {
     std::u16string Text = Data.Text;
-    if (Data.Type == REG_MULTI_SZ) {
-        if (Text.empty() || Text.back() != u'\0')
-            Text += u'\0';
-        if (Text.size() < 2 || Text[Text.size() - 2] != u'\0')
-            Text += u'\0';
-    } else if (Text.empty() || Text.back() != u'\0') {
+    if (Value.Data.starts_with('"'))
         Text += u'\0';
-    }
     return Utf16ToAnsi(Text);
 }
 
@@ -124,7 +120,7 @@ LONG RegQueryValueExA(HKEY Key, LPCSTR ValueName, LPDWORD, LPDWORD Type, LPBYTE 
         return ERROR_INVALID_DATA;
     bool IsText =
         Found->Type == REG_SZ || Found->Type == REG_EXPAND_SZ || Found->Type == REG_MULTI_SZ;
-    std::string Bytes = IsText ? StringBytes(*Decoded) : Decoded->Bytes;
+    std::string Bytes = IsText ? StringBytes(*Found, *Decoded) : Decoded->Bytes;
     if (!DataSize)
         return Data ? ERROR_INVALID_DATA : ERROR_SUCCESS;
     DWORD Room = *DataSize;

@@ -71,9 +71,8 @@ bool DecodeEscape(std::string_view Text, size_t& Pos, std::u16string& Out) {
             Value = Value * 16 + static_cast<unsigned>(HexDigit(Text[Pos++]));
             ++Digits;
         }
-        if (Digits == 0)
-            return false;
-        Out += static_cast<char16_t>(Value);
+        // Without a digit it is the letter, as Wine reads it.
+        Out += Digits == 0 ? u'x' : static_cast<char16_t>(Value);
         return true;
     }
     default:
@@ -91,7 +90,7 @@ bool DecodeEscape(std::string_view Text, size_t& Pos, std::u16string& Out) {
         while (Pos < Text.size() && static_cast<unsigned char>(Text[Pos]) >= 0x80 &&
                static_cast<unsigned char>(Text[Pos]) < 0xC0)
             ++Pos;
-        Out += Utf8ToUtf16(Text.substr(Begin, Pos - Begin));
+        Out += Utf8ToUtf16(Text.substr(Begin, Pos - Begin), TMalformed::Dropped);
     } else {
         Out += static_cast<char16_t>(C);
     }
@@ -99,7 +98,8 @@ bool DecodeEscape(std::string_view Text, size_t& Pos, std::u16string& Out) {
 }
 
 // Decodes escaped text from Pos up to an unescaped Terminator, which is
-// consumed. Raw bytes are UTF-8. Returns false when the terminator is missing
+// consumed. Raw bytes are UTF-8; bytes that start no character are dropped,
+// as Wine reads them. Returns false when the terminator is missing
 // or an escape is broken.
 bool DecodeEscaped(std::string_view Text, size_t& Pos, char Terminator, std::u16string& Out) {
     while (Pos < Text.size()) {
@@ -117,7 +117,7 @@ bool DecodeEscaped(std::string_view Text, size_t& Pos, char Terminator, std::u16
         size_t End = Pos;
         while (End < Text.size() && Text[End] != '\\' && Text[End] != Terminator)
             ++End;
-        Out += Utf8ToUtf16(Text.substr(Pos, End - Pos));
+        Out += Utf8ToUtf16(Text.substr(Pos, End - Pos), TMalformed::Dropped);
         Pos = End;
     }
     return false;
@@ -130,12 +130,13 @@ bool DecodeHex(std::string_view Text, std::string& Bytes) {
             ++I;
         if (I >= Text.size())
             break;
+        // A byte is one or two digits, as Wine reads it.
         int Hi = HexDigit(Text[I]);
-        int Lo = I + 1 < Text.size() ? HexDigit(Text[I + 1]) : -1;
-        if (Hi < 0 || Lo < 0)
+        if (Hi < 0)
             return false;
-        Bytes += static_cast<char>(Hi * 16 + Lo);
-        I += 2;
+        int Lo = I + 1 < Text.size() ? HexDigit(Text[I + 1]) : -1;
+        Bytes += static_cast<char>(Lo < 0 ? Hi : Hi * 16 + Lo);
+        I += Lo < 0 ? 1 : 2;
         if (I < Text.size() && Text[I] != ',' && !IsRegistryBlank(Text[I]))
             return false;
     }
@@ -299,9 +300,12 @@ bool ParseValueLine(std::string_view Line, TLineReader& Reader, TRegValueText& V
         if (!DecodeEscaped(Line, Pos, '"', Value.Name))
             return false;
     }
+    // Blanks may stand around the '='.
+    while (Pos < Line.size() && IsRegistryBlank(Line[Pos]))
+        ++Pos;
     if (Pos >= Line.size() || Line[Pos] != '=')
         return false;
-    std::string_view Data = Line.substr(Pos + 1);
+    std::string_view Data = TrimLeft(Line.substr(Pos + 1), IsRegistryBlank);
     auto TakeTypeNumber = [&](std::string_view Prefix) -> std::optional<DWORD> {
         Data.remove_prefix(Prefix.size());
         size_t Close = Data.find("):");
@@ -322,11 +326,9 @@ bool ParseValueLine(std::string_view Line, TLineReader& Reader, TRegValueText& V
     } else if (Data.starts_with("str:")) {
         Value.Type = REG_SZ;
         Data.remove_prefix(4);
-    } else if (Data.starts_with("str(")) {
-        std::optional<DWORD> Type = TakeTypeNumber("str(");
-        if (!Type)
-            return false;
-        Value.Type = *Type;
+    } else if (Data.starts_with("str(2):") || Data.starts_with("str(7):")) {
+        Value.Type = Data[4] == '2' ? REG_EXPAND_SZ : REG_MULTI_SZ;
+        Data.remove_prefix(7);
     } else if (Data.starts_with("dword:")) {
         Value.Type = REG_DWORD;
         Data.remove_prefix(6);
@@ -341,7 +343,10 @@ bool ParseValueLine(std::string_view Line, TLineReader& Reader, TRegValueText& V
         Value.Type = *Type;
         Hex = true;
     } else {
-        return false;
+        // Wine keeps a value of a form it does not know as REG_NONE: without
+        // data when there is none, otherwise as data that cannot be read.
+        Value.Type = REG_NONE;
+        Hex = true;
     }
     Value.Data.assign(Data);
     // A hex run goes on over the lines that the one before ends with '\'.
@@ -380,7 +385,7 @@ int NextComponent(std::string_view Line, size_t& Pos, std::u16string& Part) {
             size_t End = Pos;
             while (End < Line.size() && static_cast<unsigned char>(Line[End]) >= 0x80)
                 ++End;
-            Part += Utf8ToUtf16(Line.substr(Pos, End - Pos));
+            Part += Utf8ToUtf16(Line.substr(Pos, End - Pos), TMalformed::Dropped);
             Pos = End;
         }
     }
@@ -392,6 +397,7 @@ int NextComponent(std::string_view Line, size_t& Pos, std::u16string& Part) {
 // stops at the first component that differs.
 struct THeaderMatch {
     bool IsPrefix = false;
+    bool IsBelow = false; // names a key below the wanted one
     size_t Length = 0;
 };
 
@@ -404,7 +410,15 @@ THeaderMatch MatchHeader(std::string_view Line, const std::vector<std::u16string
         if (Result < 0)
             return THeaderMatch();
         if (!Part.empty()) {
-            if (Match.Length >= Wanted.size() || !SameTextUtf16(Part, Wanted[Match.Length]))
+            if (Match.Length == Wanted.size()) {
+                // The rest need not be decoded, but it must be a header.
+                while (Result > 0)
+                    Result = NextComponent(Line, Pos, Part);
+                THeaderMatch Below;
+                Below.IsBelow = Result == 0;
+                return Below;
+            }
+            if (!SameTextUtf16(Part, Wanted[Match.Length]))
                 return THeaderMatch();
             ++Match.Length;
         }
@@ -595,6 +609,13 @@ struct TKeySearch {
                 if (Pattern && !MayPrefix(Line, *Pattern))
                     continue;
                 THeaderMatch Match = MatchHeader(Line, Path, Part);
+                // A key below the wanted one makes it exist, as Wine has it,
+                // though it has no block of its own.
+                if (Match.IsBelow && !Found) {
+                    Found.emplace();
+                    if (StopAtKey)
+                        return;
+                }
                 if (Match.IsPrefix) {
                     Inside = true;
                     Exact = Match.Length == Path.size();
@@ -636,14 +657,11 @@ std::optional<TRegValueData> DecodeRegValue(const TRegValueText& Value) {
     std::string_view Text = Value.Data;
     bool Hex = !Text.starts_with('"') && Value.Type != REG_DWORD;
     if (Value.Type == REG_DWORD) {
-        if (Text.size() < 8)
-            return std::nullopt;
+        // The hex digits up to the first that is none, the low 32 bits of
+        // them; none at all is 0, as Wine reads it.
         DWORD Number = 0;
-        for (char C : Text.substr(0, 8)) {
-            if (HexDigit(C) < 0)
-                return std::nullopt;
-            Number = Number * 16 + static_cast<DWORD>(HexDigit(C));
-        }
+        for (size_t I = 0; I < Text.size() && HexDigit(Text[I]) >= 0; ++I)
+            Number = Number * 16 + static_cast<DWORD>(HexDigit(Text[I]));
         for (int I = 0; I < 4; ++I)
             Data.Bytes += static_cast<char>(Number >> (8 * I) & 0xFF);
         return Data;

@@ -2,9 +2,12 @@
 //
 // Key headers name a path from the root, components separated by an escaped
 // backslash; names match without regard to case; a repeated header adds to
-// the same key; a "#link" key redirects through its SymbolicLinkValue (at
-// most 16 hops). A line that does not parse is skipped. Values are kept as
-// text and decoded when asked for.
+// the same key; a key below another makes that one exist; a "#link" key
+// redirects through its SymbolicLinkValue (at most 16 hops). A line that does
+// not parse is skipped. Values are kept as text and decoded when asked for,
+// as leniently as Wine reads them: blanks around the '=', hex bytes of one
+// digit, a dword of fewer or more digits (its low 32 bits), "\x" without a
+// digit as the letter; a value of a form Wine does not know is REG_NONE.
 #pragma once
 
 #include "platform/files/ByteSource.h"

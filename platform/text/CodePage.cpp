@@ -1,5 +1,7 @@
 #include "platform/text/CodePage.h"
 
+#include "platform/text/BestFit.h"
+
 #include "platform/text/TextRules.h"
 
 #include <algorithm>
@@ -179,22 +181,24 @@ std::string Utf16ToDoubleByte(int CodePage, std::u16string_view Text) {
     TIconv Cd(IconvName(CodePage).c_str(), "UTF-16LE");
     size_t I = 0;
     while (I < Text.size()) {
+        // Unit by unit: each half of a surrogate pair is a '?' of its own.
         char16_t U = Text[I];
-        size_t Len = IsSurrogatePairAt(Text, I) ? 2 : 1;
         char Bytes[8];
         char* InP = reinterpret_cast<char*>(const_cast<char16_t*>(Text.data() + I));
-        size_t InLeft = Len * 2;
+        size_t InLeft = 2;
         char* OutP = Bytes;
         size_t OutLeft = sizeof Bytes;
         if (U < 0x80) {
             Out += static_cast<char>(U);
+        } else if (const char* Fit = BestFitForm(CodePage, U)) {
+            Out += Fit;
         } else if (Cd.Valid() &&
                    iconv(Cd.Get(), &InP, &InLeft, &OutP, &OutLeft) != static_cast<size_t>(-1)) {
             Out.append(Bytes, sizeof Bytes - OutLeft);
         } else {
             Out += '?';
         }
-        I += Len;
+        ++I;
     }
     return Out;
 }
@@ -294,15 +298,15 @@ std::string Utf16ToAnsi(std::u16string_view Text) {
             Out += static_cast<char>(U);
             continue;
         }
-        Out += Table->Mapped[U] ? static_cast<char>(Table->FromUnicode[U]) : '?';
-        // A surrogate pair is one character and one '?'.
-        if (IsSurrogatePairAt(Text, I))
-            ++I;
+        if (const char* Fit = BestFitForm(Page, U))
+            Out += Fit;
+        else
+            Out += Table->Mapped[U] ? static_cast<char>(Table->FromUnicode[U]) : '?';
     }
     return Out;
 }
 
-std::u16string Utf8ToUtf16(std::string_view Text) {
+std::u16string Utf8ToUtf16(std::string_view Text, TMalformed Malformed) {
     std::u16string Out;
     Out.reserve(Text.size());
     size_t I = 0;
@@ -313,20 +317,36 @@ std::u16string Utf8ToUtf16(std::string_view Text) {
             ++I;
             continue;
         }
-        int Len = B >= 0xF0 && B < 0xF5 ? 4 : B >= 0xE0 ? 3 : B >= 0xC2 && B < 0xE0 ? 2 : 0;
-        char32_t C = Len == 4 ? B & 0x07 : Len == 3 ? B & 0x0F : B & 0x1F;
-        bool Ok = Len > 0 && I + Len <= Text.size();
-        for (int K = 1; Ok && K < Len; ++K) {
-            unsigned char Next = static_cast<unsigned char>(Text[I + K]);
-            Ok = (Next & 0xC0) == 0x80;
-            C = C << 6 | (Next & 0x3F);
+        // As Wine reads it: a byte that starts no character is one bad unit;
+        // a character cut short is one with the bytes it has; a whole one
+        // that names no character (too long a form, a surrogate, above
+        // U+10FFFF) is one with its first two bytes, and the rest are read
+        // on their own.
+        bool Dropped = Malformed == TMalformed::Dropped;
+        auto Bad = [&](size_t Bytes) {
+            if (!Dropped)
+                Out += u'\uFFFD';
+            I += Bytes;
+        };
+        size_t Len = B >= 0xF0 && B < 0xF5 ? 4 : B >= 0xE0 ? 3 : B >= 0xC2 && B < 0xE0 ? 2 : 0;
+        if (Len == 0) {
+            Bad(1);
+            continue;
         }
-        if (Ok && ((Len == 3 && (C < 0x800 || IsSurrogate(C))) ||
-                   (Len == 4 && (C < 0x10000 || C > 0x10FFFF))))
-            Ok = false;
-        if (!Ok) {
-            Out += u'\uFFFD';
-            ++I;
+        char32_t C = Len == 4 ? B & 0x07 : Len == 3 ? B & 0x0F : B & 0x1F;
+        size_t K = 1;
+        while (K < Len && I + K < Text.size() &&
+               (static_cast<unsigned char>(Text[I + K]) & 0xC0) == 0x80) {
+            C = C << 6 | (static_cast<unsigned char>(Text[I + K]) & 0x3F);
+            ++K;
+        }
+        if (K < Len) {
+            Bad(K);
+            continue;
+        }
+        if ((Len == 3 && (C < 0x800 || (IsSurrogate(C) && !Dropped))) ||
+            (Len == 4 && (C < 0x10000 || C > 0x10FFFF))) {
+            Bad(2);
             continue;
         }
         if (C >= 0x10000) {

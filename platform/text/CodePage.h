@@ -4,7 +4,9 @@
 // would give the user's locale (LC_ALL, then LC_CTYPE, then LANG): 1251 for
 // Russian, 932 Japanese, 936 Simplified Chinese, 949 Korean, 950 Traditional
 // Chinese, 1250 Central European and so on, 1252 otherwise. Conversions never
-// fail: a character without a form in the target becomes '?'. On a
+// fail: a character without a form in the target becomes its best-fit form
+// where Wine has one (BestFit.h), otherwise '?' (each unit of a surrogate
+// pair one '?', as Wine writes it). On a
 // single-byte page an ANSI byte without a Unicode mapping keeps its value as a
 // code point (which converts back to the byte); on a double-byte page it reads
 // as '?', and so does a lead byte with the byte after it when the two make no
@@ -25,8 +27,14 @@ std::u16string AnsiToUtf16(std::string_view Text);
 std::string Utf16ToAnsi(std::u16string_view Text);
 std::string AnsiToUtf8(std::string_view Text);
 std::string Utf8ToAnsi(std::string_view Text);
-// UTF-8 to UTF-16; malformed bytes become U+FFFD.
-std::u16string Utf8ToUtf16(std::string_view Text);
+// How UTF-8 that is not well formed converts, as Wine reads it: a byte that
+// starts no character, a character cut short (with the bytes it has), and the
+// first two bytes of a form that names no character are each one U+FFFD (as
+// Wine's profile functions read them), or dropped, with surrogates encoded in
+// UTF-8 taken as units (as Wine's registry reads them).
+enum class TMalformed { Replaced, Dropped };
+// UTF-8 to UTF-16.
+std::u16string Utf8ToUtf16(std::string_view Text, TMalformed Malformed = TMalformed::Replaced);
 std::string Utf16ToUtf8(std::u16string_view Text);
 
 // True for the double-byte code pages (932, 936, 949, 950).

@@ -37,8 +37,13 @@ enum class TWidth { Bytes, Utf16Le, Utf16Be };
 // FF FE (little-endian) or FE FF (big-endian).
 std::u16string Units(std::string_view Bytes, TWidth Width) {
     std::u16string Out;
-    if (Width != TWidth::Bytes)
-        return Utf16FromBytes(Bytes, Width == TWidth::Utf16Be);
+    if (Width != TWidth::Bytes) {
+        // A stray last byte is a unit of its own.
+        Out = Utf16FromBytes(Bytes, Width == TWidth::Utf16Be);
+        if (Bytes.size() % 2)
+            Out += static_cast<char16_t>(static_cast<unsigned char>(Bytes.back()));
+        return Out;
+    }
     for (char C : Bytes)
         Out += static_cast<char16_t>(static_cast<unsigned char>(C));
     return Out;
@@ -87,22 +92,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     std::string Written = Write ? ApplySplice(File, *Write) : File;
     if (Write) {
         Require(Write->Begin <= Write->End && Write->End <= File.size());
-        Require(!Wide || (Write->Begin % 2 == 0 && Write->End % 2 == 0));
+        // A stray last byte of UTF-16 is one byte of the file.
+        Require(!Wide ||
+                (Write->Begin % 2 == 0 && (Write->End % 2 == 0 || Write->End == File.size())));
         // An existing value changes within its line; a new key or section only adds.
         std::string_view Replaced =
             std::string_view(File).substr(Write->Begin, Write->End - Write->Begin);
-        Require(!HasLineBreak(Units(Replaced, Width)));
+        // (A stray last byte that a new key goes after is written again whole.)
+        bool Stray = Wide && Replaced.size() == 1 && Write->End == File.size();
+        Require(Stray || !HasLineBreak(Units(Replaced, Width)));
         if (Before)
             Require(!HasLineBreak(Units(Write->Bytes, Width)));
         else
-            Require(Write->Begin == Write->End);
+            Require(Write->Begin == Write->End ||
+                    (Wide && Write->End == File.size() && Write->End - Write->Begin == 1));
     }
 
+    // The service refuses a key written first in an ANSI file that would make
+    // it start with a byte-order mark.
+    if (Write && Write->Begin == 0 &&
+        (Write->Bytes.starts_with("\xEF\xBB\xBF") || Write->Bytes.starts_with("\xFF\xFE") ||
+         Write->Bytes.starts_with("\xFE\xFF")))
+        return 0;
     std::optional<std::string> After =
         BothWays(Written, [&](const TProfileText& Text) { return Text.ReadValue(Section, Key); });
     Require(After && *After == AsRead(Value));
-    std::optional<TSplice> Delete =
-        BothWays(Written, [&](const TProfileText& Text) { return Text.DeleteKey(Section, Key); });
+    // A delete takes its names as given, where the other calls drop blanks.
+    std::string TrimmedSection(Trim(std::string_view(Section), IsProfileBlank));
+    std::string TrimmedKey(Trim(std::string_view(Key), IsProfileBlank));
+    std::optional<TSplice> Delete = BothWays(Written, [&](const TProfileText& Text) {
+        return Text.DeleteKey(TrimmedSection, TrimmedKey);
+    });
     Require(Delete.has_value());
     // A delete takes one whole line, its ending included.
     std::u16string Removed =
@@ -115,8 +135,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     // end in one stray byte).
     Require(Break != Removed.npos || Written.size() - Delete->End <= (Wide ? 1u : 0u));
 
+    // Where the file had no line of the key (a line without '=' is one, that
+    // reads as absent), deleting what was written leaves it absent again.
     std::string Deleted = ApplySplice(Written, *Delete);
-    if (!Before)
+    bool HadLine = BothWays(File, [&](const TProfileText& Text) {
+                       return Text.DeleteKey(TrimmedSection, TrimmedKey);
+                   }).has_value();
+    if (!Before && !HadLine)
         Require(!BothWays(Deleted, [&](const TProfileText& Text) {
                      return Text.ReadValue(Section, Key);
                  }).has_value());

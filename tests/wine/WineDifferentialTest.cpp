@@ -8,6 +8,7 @@
 #include "platform/text/CodePage.h"
 #include "tests/TestSupport.h"
 #include "tests/wine/WineCorpus.h"
+#include "tests/wine/WineOracle.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,29 +23,6 @@ namespace {
 constexpr DWORD BigBuffer = 1 << 17; // as the oracle's
 constexpr DWORD UtilityBuffer = 2048;
 const char* const Absent = "\x01";
-
-std::string Hex(std::string_view Bytes) {
-    static const char Digits[] = "0123456789abcdef";
-    std::string Out;
-    for (unsigned char C : Bytes) {
-        Out += Digits[C >> 4];
-        Out += Digits[C & 15];
-    }
-    return Out;
-}
-
-std::string HexOrNull(const char* Text) {
-    return Text ? Hex(Text) : "-";
-}
-
-std::string FromHex(std::string_view Text) {
-    std::string Out;
-    if (Text == ".")
-        return Out;
-    for (size_t I = 0; I + 1 < Text.size(); I += 2)
-        Out += static_cast<char>(std::stoi(std::string(Text.substr(I, 2)), nullptr, 16));
-    return Out;
-}
 
 // One question put to both sides: a read through a buffer of Size.
 struct TQuestion {
@@ -82,31 +60,6 @@ struct TSwitchStep {
 };
 const TSwitchStep ToHttp[] = {{"Protocol", "http"}, {"InitDir", "korvane/oBRX"}};
 const TSwitchStep ToFtp[] = {{"Protocol", nullptr}, {"InitDir", nullptr}};
-
-std::vector<std::string> RunOracle(const std::string& Folder, const std::string& WindowsFolder,
-                                   const std::string& Name, const std::vector<std::string>& Ops) {
-    std::ostringstream Script;
-    for (const std::string& Op : Ops)
-        Script << Op << "\n";
-    WriteBytes(Folder + "/" + Name, Script.str());
-    std::string Command = std::string("wine '") + std::getenv("FLP_WINE_ORACLE") + "' '@" +
-                          WindowsFolder + "\\" + Name + "' 2>/dev/null";
-    std::vector<std::string> Lines;
-    FILE* Pipe = popen(Command.c_str(), "r");
-    if (!Pipe)
-        return Lines;
-    std::string Line;
-    for (int C; (C = std::fgetc(Pipe)) != EOF;) {
-        if (C == '\n') {
-            Lines.push_back(Line);
-            Line.clear();
-        } else if (C != '\r') {
-            Line += static_cast<char>(C);
-        }
-    }
-    pclose(Pipe);
-    return Lines;
-}
 
 // A dump as the oracle prints it: "s NAME", "k NAME VALUE" lines, then "end".
 struct TDump {

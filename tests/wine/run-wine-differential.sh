@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# The differential test against Wine:
-#   run-wine-differential.sh TEST_BINARY WORK_FOLDER [SAMPLES_FOLDER]
+# The differential test against Wine, and its fuzzer:
+#   run-wine-differential.sh BINARY WORK_FOLDER [SAMPLES_FOLDER] [-- ARGUMENTS]
 # Builds the oracle program with the mingw-w64 cross compiler, makes a
-# throwaway Wine prefix, and runs TEST_BINARY against it. Wine and the cross
+# throwaway Wine prefix, and runs BINARY (with ARGUMENTS) against it. Wine and the cross
 # compiler are needed only here; without them the test is skipped (exit 77),
 # except under CI, where that fails.
 set -euo pipefail
 Binary=$1
 Work=$2
-Samples=${FLP_SAMPLES:-${3:-}}
+shift 2
+Samples=${FLP_SAMPLES:-}
+if [ $# -gt 0 ] && [ "$1" != -- ]; then
+    Samples=${FLP_SAMPLES:-$1}
+    shift
+fi
+[ "${1:-}" = -- ] && shift
 Here=$(cd "$(dirname "$0")" && pwd)
 
 Missing=()
@@ -22,7 +28,7 @@ if [ ${#Missing[@]} -ne 0 ]; then
 fi
 
 mkdir -p "$Work"
-x86_64-w64-mingw32-gcc -O2 -Wall -Wextra -o "$Work/profile-oracle.exe" "$Here/ProfileOracle.c"
+x86_64-w64-mingw32-gcc -O2 -Wall -Wextra -o "$Work/profile-oracle.exe" "$Here/ProfileOracle.c" -ladvapi32
 
 Scratch=$(mktemp -d)
 export WINEPREFIX=$Scratch/prefix
@@ -40,4 +46,4 @@ wineboot -i >"$Scratch/wineboot.log" 2>&1 || { cat "$Scratch/wineboot.log"; exit
 wineserver -w
 # One server for the whole run, so the oracle's runs start quickly.
 wineserver -p
-FLP_WINE_ORACLE=$Work/profile-oracle.exe FLP_SAMPLES=$Samples "$Binary"
+FLP_WINE_ORACLE=$Work/profile-oracle.exe FLP_SAMPLES=$Samples "$Binary" "$@"
