@@ -68,7 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
         TValueCase{"Octal", "\"a\\101\\0b\"", "aA"},
         TValueCase{"ControlEscapes", "\"\\t\\e\\q\"", "\t\x1Bq"},
         TValueCase{"SurrogatePairIsTwoCharacters", "\"\\xd83d\\xde00.\"", "??."},
-        TValueCase{"MalformedUtf8IsDropped", "\"a\xE9" "b\xED\xA0\x80\"", "ab?"},
+        TValueCase{"MalformedUtf8IsDropped",
+                   "\"a\xE9"
+                   "b\xED\xA0\x80\"",
+                   "ab?"},
         TValueCase{"NoAnsiForm", "\"\\x4e2d\"", "?"},
         TValueCase{"RawUtf8", "\"C:\\\\H\xC3\xA9te\"", "C:\\H\xE9te"},
         TValueCase{"Empty", "\"\"", ""},
