@@ -41,19 +41,19 @@ TConfig& Config() {
     static TConfig* Loaded = [] {
         auto* C = new TConfig;
         if (const char* Fault = std::getenv("FLP_FAULT")) {
-            std::string Spec = Fault;
-            size_t A = Spec.find(':');
-            size_t B = Spec.find(':', A + 1);
+            std::string Rule = Fault;
+            size_t A = Rule.find(':');
+            size_t B = Rule.find(':', A + 1);
             if (A != std::string::npos && B != std::string::npos) {
-                C->Function = Spec.substr(0, A);
-                std::string Mode = Spec.substr(A + 1, B - A - 1);
+                C->Function = Rule.substr(0, A);
+                std::string Mode = Rule.substr(A + 1, B - A - 1);
                 C->Mode = Mode == "once"     ? Once
                           : Mode == "always" ? Always
                           : Mode == "short"  ? Short
                           : Mode == "after"  ? After
                           : Mode == "eof"    ? Eof
                                              : None;
-                C->Nth = std::atol(Spec.c_str() + B + 1);
+                C->Nth = std::atol(Rule.c_str() + B + 1);
             }
         }
         if (const char* Error = std::getenv("FLP_FAULT_ERRNO"))
