@@ -481,8 +481,10 @@ bool MayPrefix(std::string_view Line, const THeaderPattern& Pattern) {
     if (K == Length)
         return true;
     char C = Name[K];
+    // At the wanted path's end: a separator or the header's end, or a byte
+    // that is no character of its own and may be dropped from the name.
     if (K == Pattern.Upper.size())
-        return C == ']' || C == '\\';
+        return C == ']' || C == '\\' || static_cast<unsigned char>(C) >= 0x80;
     // Inside an escape the raw bytes say nothing: an odd run of backslashes
     // just before the difference opened one.
     size_t Backslashes = 0;
@@ -760,6 +762,9 @@ bool TRegistryFile::HasKey(std::vector<std::u16string> Path, TKeyScan Scan) cons
 
 std::optional<std::vector<TRegValueText>>
 TRegistryFile::Search(std::vector<std::u16string> Path, bool StopAtKey, TKeyScan Scan) const {
+    // The root is named by every header: nothing is to be passed over.
+    if (Path.empty())
+        Scan = TKeyScan::Plain;
     for (int Hop = 0; Hop <= MaxLinkHops; ++Hop) {
         TKeySearch Search(Path);
         std::unique_ptr<TByteSource> Source = Open();
