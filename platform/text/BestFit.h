@@ -10,7 +10,9 @@
 
 struct TBestFit {
     char16_t Unit;
-    const char* Bytes; // one or two bytes
+    // One or two bytes and a NUL, held in place: a table of pointers would
+    // be relocated, page by page, at every start of the program.
+    char Bytes[3];
 };
 
 // The forms of CodePage, sorted by unit; empty for a page the layer lacks.

@@ -385,10 +385,14 @@ bool IsDeliberate(const TCase& Case) {
         return true;
     if (C.Kind != TKind::Write)
         return false;
-    // A key that would make an ANSI file start with a byte-order mark is refused.
-    if (C.Key && (C.Key->starts_with("\xEF\xBB\xBF") || C.Key->starts_with("\xFF\xFE") ||
-                  C.Key->starts_with("\xFE\xFF")))
-        return true;
+    // A key that would make an ANSI file start with a byte-order mark is
+    // refused; the key is written without the blanks before it.
+    if (C.Key) {
+        std::string_view Name = TrimLeft(std::string_view(*C.Key), IsProfileBlank);
+        if (Name.starts_with("\xEF\xBB\xBF") || Name.starts_with("\xFF\xFE") ||
+            Name.starts_with("\xFE\xFF"))
+            return true;
+    }
     // Line breaks in a name or a value are refused.
     for (const TText* T : {&C.Section, &C.Key, &C.Value})
         if (*T && (*T)->find_first_of("\r\n") != std::string::npos)
