@@ -6,7 +6,12 @@
 #include "platform/text/Quoting.h"
 #include "platform/wine/WinePrefix.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -15,23 +20,71 @@ void Note(const std::string& Text) {
     std::fprintf(stderr, "note: %s\n", Text.c_str());
 }
 
+// What looking through one prefix found: whether it holds the host key, or
+// why it was passed over, or what failed otherwise.
+struct TLookedThrough {
+    bool HoldsHost = false;
+    std::string PassedOver;
+    std::exception_ptr Failure;
+};
+
+TLookedThrough LookThrough(const TLauncherPrefix& P) {
+    TLookedThrough Result;
+    if (P.OwnerId != ::geteuid()) {
+        Result.PassedOver = "passed over " + P.Path + ": it belongs to " + P.Owner + ".";
+        return Result;
+    }
+    try {
+        Result.HoldsHost = HostKeyInPrefix(P.Path);
+    } catch (const Exception& E) {
+        Result.PassedOver = "passed over " + P.Path + ": " + AnsiToUtf8(E.GetMessage()) + ".";
+    } catch (...) {
+        Result.Failure = std::current_exception();
+    }
+    return Result;
+}
+
+// A Steam user has hundreds of prefixes of a few MB each: their registries
+// are read by a few threads at once once there are this many for each.
+constexpr size_t PrefixesPerThread = 8;
+constexpr size_t MostThreads = 4;
+
+std::vector<TLookedThrough> LookThroughAll(const std::vector<TLauncherPrefix>& Prefixes) {
+    std::vector<TLookedThrough> Results(Prefixes.size());
+    std::atomic<size_t> Next = 0;
+    auto Work = [&] {
+        for (size_t I = Next++; I < Prefixes.size(); I = Next++)
+            Results[I] = LookThrough(Prefixes[I]);
+    };
+    size_t Threads = std::min({size_t{std::max(1u, std::thread::hardware_concurrency())},
+                               MostThreads, Prefixes.size() / PrefixesPerThread});
+    std::vector<std::jthread> Helpers;
+    try {
+        while (Helpers.size() + 1 < Threads)
+            Helpers.emplace_back(Work);
+    } catch (const std::system_error&) {
+        // No more threads to be had: those there are do the work.
+    }
+    Work();
+    Helpers.clear();
+    return Results;
+}
+
 // Those that hold the host key. A prefix of another user is passed over
 // unread, as Wine would refuse it, and so is one whose registry cannot be
-// looked through; standard error says which.
+// looked through; standard error says which, in the prefixes' order.
 std::vector<TLauncherPrefix> WithHost(std::vector<TLauncherPrefix> Prefixes) {
-    std::erase_if(Prefixes, [](const TLauncherPrefix& P) {
-        if (P.OwnerId != ::geteuid()) {
-            Note("passed over " + P.Path + ": it belongs to " + P.Owner + ".");
-            return true;
-        }
-        try {
-            return !HostKeyInPrefix(P.Path);
-        } catch (const Exception& E) {
-            Note("passed over " + P.Path + ": " + AnsiToUtf8(E.GetMessage()) + ".");
-            return true;
-        }
-    });
-    return Prefixes;
+    std::vector<TLookedThrough> Looked = LookThroughAll(Prefixes);
+    std::vector<TLauncherPrefix> Holding;
+    for (size_t I = 0; I < Prefixes.size(); ++I) {
+        if (Looked[I].Failure)
+            std::rethrow_exception(Looked[I].Failure);
+        if (!Looked[I].PassedOver.empty())
+            Note(Looked[I].PassedOver);
+        if (Looked[I].HoldsHost)
+            Holding.push_back(std::move(Prefixes[I]));
+    }
+    return Holding;
 }
 
 // The launchers' prefixes under the home folder; none, with a note, when HOME

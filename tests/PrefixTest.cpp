@@ -194,6 +194,47 @@ TEST_F(Prefixes, OversizedFilesArePassedOverWithANote) {
     }
 }
 
+// Many prefixes are looked through by several threads; what comes out is as
+// one thread would give it: the prefixes holding the host and the notes of
+// those passed over, each in the order the search lists them.
+TEST_F(Prefixes, ManyPrefixesComeInTheSearchsOrder) {
+    std::string Data = Home() + "/.local/share/Steam/steamapps/compatdata/";
+    for (int I = 0; I < 48; ++I) {
+        std::string Path = Data + std::to_string(1000 + I) + "/pfx";
+        if (I % 16 == 5) { // a line without end passes the prefix over
+            MakePrefix(Path, HostKey64);
+            ASSERT_EQ(truncate((Path + "/system.reg").c_str(), off_t(17) << 20), 0);
+        } else {
+            MakePrefix(Path, I % 7 == 3 ? HostKey64 : NoHost);
+        }
+    }
+    std::vector<std::string> Holding;
+    std::vector<std::string> PassedOver;
+    for (const TLauncherPrefix& P : LauncherPrefixes(Home())) {
+        int I = std::stoi(P.Path.substr(Data.size())) - 1000;
+        if (I % 16 == 5)
+            PassedOver.push_back(P.Path);
+        else if (I % 7 == 3)
+            Holding.push_back(P.Path);
+    }
+    ASSERT_EQ(Holding.size() + PassedOver.size(), 10u);
+
+    testing::internal::CaptureStderr();
+    std::vector<TLauncherPrefix> Found = PrefixesWithHost();
+    std::string Notes = testing::internal::GetCapturedStderr();
+    std::vector<std::string> FoundPaths;
+    for (const TLauncherPrefix& P : Found)
+        FoundPaths.push_back(P.Path);
+    EXPECT_EQ(FoundPaths, Holding);
+    size_t Last = 0;
+    for (const std::string& Path : PassedOver) {
+        size_t At = Notes.find("passed over " + Path + ": A line of");
+        ASSERT_NE(At, std::string::npos) << Path << "\n" << Notes;
+        EXPECT_GT(At + 1, Last) << "the notes in the search's order\n" << Notes;
+        Last = At + 1;
+    }
+}
+
 // A relative HOME is refused as a relative WINEPREFIX is, where the home
 // folder is needed; nothing under it is looked at.
 TEST_F(Prefixes, RelativeHomeIsRefused) {
