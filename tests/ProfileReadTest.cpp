@@ -82,6 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "\xEF\xBB\xBF[S]\nk=a\xE2\x82"
                   "b\xF0\x9F\x98z\n",
                   "S", "k", "d", "a?b?z"},
+        TReadCase{"Utf8CutByTheEndTakesTheBytesAfterIt", "\xEF\xBB\xBF[S]\nk=a\xE2x", "S", "k", "d",
+                  "a?"},
+        TReadCase{"Utf8CutByTheEndTakesALineBreak", "\xEF\xBB\xBF[S]\nk=a\xF0\nj", "S", "j", "d",
+                  "d"},
         TReadCase{"Utf8BadFormIsTwoBytesThenEach", "\xEF\xBB\xBF[S]\nk=\xED\xA0\x80z\xC0\xAF\n",
                   "S", "k", "d", "??z??"},
         TReadCase{"Utf16Le", Utf16Sample, "S", "k", "d", "\xE9?"},

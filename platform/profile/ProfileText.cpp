@@ -112,24 +112,28 @@ void ClassifyLine(std::basic_string_view<Char> Text, int LeadPage, TLine<Char>& 
     Line.ValueBegin += Text.size() - Value.size();
 }
 
+// A UTF-8 character that the text's end cuts short: Wine decodes the whole
+// file at once and takes every byte from the character's first to the end
+// for one bad unit. The reader hands out that unit (a byte that starts no
+// character) in their place.
+struct TCutTail {
+    size_t UnitAt = 0; // the bad unit's place, the last of the text
+    size_t Bytes = 0;  // the bytes of the file it stands for
+};
+
 // Code units from a byte source: bytes as they are, or UTF-16 pairs in the
 // file's byte order. Head holds bytes already taken from the source (after
 // the byte-order mark). A stray last byte is a unit of its own, its value
-// that of the byte, as Wine reads it.
+// that of the byte, as Wine reads it. Of UTF-8 text (Utf8), a character cut
+// short by the end is read as TCutTail says.
 template <typename Char> class TUnitReader {
 public:
-    TUnitReader(TByteSource& ASource, std::string_view AHead, bool ABigEndian)
-        : Source(ASource), Head(AHead), BigEndian(ABigEndian) {}
+    TUnitReader(TByteSource& ASource, std::string_view AHead, bool ABigEndian, bool AUtf8 = false)
+        : Source(ASource), Head(AHead), BigEndian(ABigEndian), Utf8(AUtf8) {}
 
     size_t Read(Char* Into, size_t Room) {
         if constexpr (sizeof(Char) == 1) {
-            if (!Head.empty()) {
-                size_t N = std::min(Room, Head.size());
-                std::memcpy(Into, Head.data(), N);
-                Head.remove_prefix(N);
-                return N;
-            }
-            return Source.Read(Into, Room);
+            return Utf8 ? ReadHeldBack(Into, Room) : ReadBytes(Into, Room);
         } else {
             std::vector<char>& Stage =
                 SharedBuffer<char, TBufferUse::ProfileStage>(std::min(Room * 2, StreamChunkBytes));
@@ -169,13 +173,78 @@ public:
     }
     // The stray last byte, once the end has been read.
     std::optional<Char> StrayUnit() const { return Stray; }
+    // The character cut short by the end, once the end has been read.
+    std::optional<TCutTail> CutTail() const { return Cut; }
 
 private:
+    size_t ReadBytes(char* Into, size_t Room) {
+        if (!Head.empty()) {
+            size_t N = std::min(Room, Head.size());
+            std::memcpy(Into, Head.data(), N);
+            Head.remove_prefix(N);
+            return N;
+        }
+        return Source.Read(Into, Room);
+    }
+
+    // The last bytes read are held back until the end is known, as many as
+    // a cut character can have.
+    static constexpr size_t HeldBytes = 3;
+
+    size_t ReadHeldBack(char* Into, size_t Room) {
+        while (!Ended && Held.size() <= HeldBytes) {
+            size_t Have = Held.size();
+            size_t Got;
+            if (Room > Have) {
+                std::memcpy(Into, Held.data(), Have);
+                Got = ReadBytes(Into + Have, Room - Have);
+                size_t Total = Have + Got;
+                size_t Keep = std::min(Total, HeldBytes);
+                if (Got > 0 && Total > Keep) {
+                    Held.assign(Into + Total - Keep, Keep);
+                    Handed += Total - Keep;
+                    return Total - Keep;
+                }
+                Held.assign(Into, Total);
+            } else {
+                char More[HeldBytes + 1];
+                Got = ReadBytes(More, sizeof More);
+                Held.append(More, Got);
+            }
+            if (Got == 0) {
+                Ended = true;
+                CutAtEnd();
+            }
+        }
+        size_t N = std::min(Room, Ended ? Held.size() : Held.size() - HeldBytes);
+        std::memcpy(Into, Held.data(), N);
+        Held.erase(0, N);
+        Handed += N;
+        return N;
+    }
+
+    void CutAtEnd() {
+        for (size_t P = 0; P < Held.size(); ++P) {
+            if (size_t Length = Utf8Length(static_cast<unsigned char>(Held[P]));
+                Length && P + Length > Held.size()) {
+                Cut = TCutTail{Handed + P, Held.size() - P};
+                Held.resize(P);
+                Held += '\xFF';
+                return;
+            }
+        }
+    }
+
     TByteSource& Source;
     std::string_view Head;
     bool BigEndian;
+    bool Utf8;
     std::optional<char> Carry;
     std::optional<Char> Stray;
+    std::string Held;
+    size_t Handed = 0; // units handed out
+    bool Ended = false;
+    std::optional<TCutTail> Cut;
 };
 
 // The lines of a text, read through the thread's buffer: only the lines not
@@ -305,6 +374,7 @@ public:
         else
             return Reader.StrayUnit();
     }
+    std::optional<TCutTail> CutTail() const { return Reader.CutTail(); }
 
 private:
     size_t Find(Char C, size_t From) const {
@@ -618,6 +688,17 @@ private:
         Splice.End = Offset + End * sizeof(Char);
         if constexpr (sizeof(Char) == 1) {
             Splice.Bytes = Text;
+            // The bad unit at the end stands for the bytes of a cut character.
+            // Text that goes after it writes it whole first, as the U+FFFD it
+            // is read as: the bytes it took would otherwise come back.
+            if (std::optional<TCutTail> Cut = Lines.CutTail()) {
+                if (Begin > Cut->UnitAt) {
+                    Splice.Begin = Offset + Cut->UnitAt;
+                    Splice.Bytes.insert(0, "\xEF\xBF\xBD");
+                }
+                if (End > Cut->UnitAt)
+                    Splice.End = Offset + Cut->UnitAt + Cut->Bytes;
+            }
         } else {
             // A stray last byte is one byte of the file; text that goes after
             // it writes it whole first, so that the units after it line up.
@@ -673,7 +754,7 @@ auto WithText(TByteSource& Source, TProfileScan Scan, Operation&& Run) {
         return Run(Pass);
     }
     if (Start.starts_with("\xEF\xBB\xBF")) {
-        TUnitReader<char> Units(Source, Start.substr(3), false);
+        TUnitReader<char> Units(Source, Start.substr(3), false, true);
         TLineScanner<char> Lines(Units, 0);
         TPass<TUtf8Codec> Pass(Lines, 3, 0, false, Scan);
         return Run(Pass);

@@ -328,7 +328,7 @@ std::u16string Utf8ToUtf16(std::string_view Text, TMalformed Malformed) {
                 Out += u'\uFFFD';
             I += Bytes;
         };
-        size_t Len = B >= 0xF0 && B < 0xF5 ? 4 : B >= 0xE0 ? 3 : B >= 0xC2 && B < 0xE0 ? 2 : 0;
+        size_t Len = Utf8Length(B);
         if (Len == 0) {
             Bad(1);
             continue;

@@ -75,6 +75,15 @@ constexpr bool SameAsciiBlind(std::basic_string_view<Char> A, std::basic_string_
     return true;
 }
 
+// The length of the UTF-8 character that Byte starts, as Wine decodes it: 2,
+// 3 or 4; 0 for a byte that starts none.
+constexpr size_t Utf8Length(unsigned char Byte) {
+    return Byte >= 0xF0 && Byte < 0xF5   ? 4
+           : Byte >= 0xE0 && Byte < 0xF0 ? 3
+           : Byte >= 0xC2 && Byte < 0xE0 ? 2
+                                         : 0;
+}
+
 // UTF-16 surrogates: a high one (D800-DBFF) followed by a low one (DC00-DFFF)
 // makes one character beyond the Basic Multilingual Plane. Take a code unit
 // or a code point.

@@ -173,6 +173,22 @@ void AddGenerated(std::vector<TCorpusFile>& Files) {
         Files.push_back({"beyond ANSI: " + Utf8 + " in UTF-16LE", Utf16(Text, false)});
         Files.push_back({"beyond ANSI: " + Utf8 + " in UTF-16BE", Utf16(Text, true)});
     }
+    // A UTF-8 character cut short: by the file's end, or by bytes that do not
+    // go on with it, which Wine reads differently.
+    const std::pair<const char*, const char*> Cut[] = {
+        {"at the end", "Protocol=http\xE2"},
+        {"with one byte at the end", "Protocol=http\xE2\x82"},
+        {"of four bytes at the end", "Protocol=http\xF0\x9F\x98"},
+        {"before a last byte", "Protocol=http\xE2x"},
+        {"before the last two bytes", "Protocol=http\xF0" "ab"},
+        {"before two bytes", "Protocol=http\xE2]]"},
+        {"before more", "Protocol=http\xE2\x41\x42\x43"},
+        {"in a header", "[Fresh\xE2]\nProtocol=http"},
+        {"at the end of a header", "Protocol=http\n[x\xE2]"},
+    };
+    for (const auto& [Name, Text] : Cut)
+        Files.push_back({std::string("UTF-8 cut ") + Name,
+                         std::string("\xEF\xBB\xBF[System]\nCD_Version=5\n[Freshlane]\n") + Text});
     Files.push_back({"UTF-16BE mark alone", "\xFE\xFF"});
     Files.push_back({"UTF-16LE mark alone", "\xFF\xFE"});
     Files.push_back(
