@@ -80,7 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
         TValueCase{"HexStringWithoutNul", "hex(1):41,00,42,00", "AB"},
         TValueCase{"HexBytesOfOneDigit", "hex(1):41,0,42,0,0,0", "AB"},
         TValueCase{"HexEscapeWithoutDigitIsTheLetter", "\"a\\xg\"", "axg"},
-        TValueCase{"BlanksAfterEquals", " \t\"C:\\\\Host\"", "C:\\Host"}),
+        TValueCase{"BlanksAfterEquals", " \t\"C:\\\\Host\"", "C:\\Host"},
+        TValueCase{"ControlBlanksAfterEquals", "\f\v\r\"C:\\\\Host\"", "C:\\Host"},
+        TValueCase{"ControlBlanksInAHexRun", "hex(1):41,\f00,\\\n\v\r42,00\r", "AB"}),
     [](const testing::TestParamInfo<TValueCase>& Info) { return Info.param.Name; });
 
 struct TErrorCase {
@@ -223,6 +225,28 @@ TEST(Registry, DoubleByteCharacterEndingInABackslashByteIsNoSeparator) {
         ASSERT_TRUE(Registry.OpenKey("\\Software\\\x83\x5C", false));
     }
     EXPECT_EQ(Registry.ReadString("ServerPath"), "so");
+}
+
+// What a line holds may follow any blank of the C library's isspace(), as
+// Wine's loader reads it, and nothing else.
+TEST(Registry, LinesMayStartWithAnyBlank) {
+    TTempPrefix Prefix;
+    for (const char* Blank : {" ", "\t", "\v", "\f", "\r", "\r\f\v"}) {
+        WriteBytes(Prefix.SystemReg(),
+                   Win32(std::string(Blank) + "[Software\\\\Korvane\\\\OBRX4]\n" + Blank +
+                         "\"ServerPath\"" + Blank + "=\"ok\"\n"));
+        TRegistry Registry;
+        ASSERT_TRUE(Registry.OpenKey("Software\\Korvane\\OBRX4", false)) << int(Blank[0]);
+        EXPECT_EQ(Registry.ReadString("ServerPath"), "ok") << int(Blank[0]);
+    }
+    for (const char* NoBlank : {"\x1A", "\xA0"}) {
+        WriteBytes(Prefix.SystemReg(),
+                   Win32("[Software\\\\Korvane\\\\OBRX4]\n" + std::string(NoBlank) +
+                         "\"ServerPath\"=\"no\"\n" + NoBlank + "[Software\\\\Korvane]\n"));
+        TRegistry Registry;
+        ASSERT_TRUE(Registry.OpenKey("Software\\Korvane\\OBRX4", false));
+        EXPECT_EQ(Registry.ReadString("ServerPath"), "");
+    }
 }
 
 TEST(Registry, UnparsableLinesAreSkipped) {

@@ -20,9 +20,9 @@ TEST(TextRules, BlanksAndAsciiCaseAtTheirEdges) {
              TCase{'\0', false, false, '\0', '\0'},
              TCase{'\t', true, true, '\t', '\t'},
              TCase{'\n', false, false, '\n', '\n'},
-             TCase{'\v', true, false, '\v', '\v'},
-             TCase{'\f', true, false, '\f', '\f'},
-             TCase{'\r', false, false, '\r', '\r'},
+             TCase{'\v', true, true, '\v', '\v'},
+             TCase{'\f', true, true, '\f', '\f'},
+             TCase{'\r', false, true, '\r', '\r'},
              TCase{'\x19', false, false, '\x19', '\x19'},
              TCase{'\x1A', true, false, '\x1A', '\x1A'},
              TCase{'\x1B', false, false, '\x1B', '\x1B'},
@@ -60,7 +60,8 @@ TEST(TextRules, BlanksAndAsciiCaseAtTheirEdges) {
         EXPECT_EQ(FoldAscii(Wide), Wide);
     }
     EXPECT_EQ(Trim(std::string_view("\x1A\v x \f\t"), IsProfileBlank), "x");
-    EXPECT_EQ(Trim(std::string_view("\v x \f"), IsRegistryBlank), "\v x \f");
+    EXPECT_EQ(Trim(std::string_view("\v\r x \f"), IsRegistryBlank), "x");
+    EXPECT_EQ(Trim(std::string_view("\x1A x \xA0"), IsRegistryBlank), "\x1A x \xA0");
     EXPECT_EQ(TrimLeft(std::u16string_view(u"\u3000 x "), IsProfileBlank), u"\u3000 x ");
     EXPECT_TRUE(SameAsciiBlind(std::string_view("Freshlane"), std::string_view("fRESHLANE")));
     EXPECT_FALSE(SameAsciiBlind(std::string_view("\xE4"), std::string_view("\xC4")));

@@ -19,10 +19,12 @@ struct TProfileBlank {
 };
 inline constexpr TProfileBlank IsProfileBlank;
 
-// The blanks of a registry file's line: space and tab only.
+// The blanks of a registry file's line, which Wine's loader passes over
+// before what a line holds, around a value's '=' and between hex bytes:
+// those of the C library's isspace() but the line feed, which ends lines.
 struct TRegistryBlank {
     template <typename Char> constexpr bool operator()(Char C) const {
-        return C == ' ' || C == '\t';
+        return C == ' ' || C == '\t' || C == '\v' || C == '\f' || C == '\r';
     }
 };
 inline constexpr TRegistryBlank IsRegistryBlank;
