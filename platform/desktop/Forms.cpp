@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QPushButton>
-#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -167,9 +166,7 @@ void TApplication::Initialize() {
     // the entry's icon for the window.
     QApplication::setDesktopFileName(ApplicationId);
     QApplication::setQuitOnLastWindowClosed(false);
-    // Once the message loop first runs, and so after the first window is on
-    // the screen: the window manager takes the icon up when it comes.
-    QTimer::singleShot(0, qApp, [] { QApplication::setWindowIcon(ApplicationIcon()); });
+    SetIconOnceShown();
     UseDesignFaceThroughout();
 }
 
