@@ -180,7 +180,8 @@ void AddGenerated(std::vector<TCorpusFile>& Files) {
         {"with one byte at the end", "Protocol=http\xE2\x82"},
         {"of four bytes at the end", "Protocol=http\xF0\x9F\x98"},
         {"before a last byte", "Protocol=http\xE2x"},
-        {"before the last two bytes", "Protocol=http\xF0" "ab"},
+        {"before the last two bytes", "Protocol=http\xF0"
+                                      "ab"},
         {"before two bytes", "Protocol=http\xE2]]"},
         {"before more", "Protocol=http\xE2\x41\x42\x43"},
         {"in a header", "[Fresh\xE2]\nProtocol=http"},
