@@ -29,6 +29,10 @@ QPixmap BuiltInPixmap(const unsigned char* Bytes, std::size_t Size) {
 
 // Waits for the first window to be exposed, then sets the icon, once.
 class TIconOnceShown : public QObject {
+public:
+    // Owned by the application: it goes with it when no window is shown.
+    explicit TIconOnceShown(QObject* Application) : QObject(Application) {}
+
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override {
         if (Event->type() == QEvent::Expose && Watched->isWindowType() &&
@@ -54,5 +58,5 @@ QIcon ApplicationIcon() {
 }
 
 void SetIconOnceShown() {
-    qApp->installEventFilter(new TIconOnceShown);
+    qApp->installEventFilter(new TIconOnceShown(qApp));
 }
