@@ -6,6 +6,7 @@
 #include "platform/profile/ProfileWrite.h"
 #include "platform/system/SysUtils.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/TextRules.h"
 #include "platform/wine/WinePrefix.h"
 
 #include <cstring>
@@ -80,11 +81,6 @@ bool HasLineBreak(LPCSTR Text) {
 bool IsTooLongName(LPCSTR Name) {
     size_t Length = std::strlen(Name);
     return Length >= 32767 && AnsiToUtf16(std::string_view(Name, Length)).size() >= 32767;
-}
-
-bool StartsWithMark(std::string_view Bytes) {
-    return Bytes.starts_with("\xEF\xBB\xBF") || Bytes.starts_with("\xFF\xFE") ||
-           Bytes.starts_with("\xFE\xFF");
 }
 
 bool FolderExists(const std::string& Path) {
@@ -199,7 +195,7 @@ BOOL WritePrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR String, L
         Source.RaiseIfFailed(FileName);
         // A key written first in an ANSI file must not make it start with a
         // byte-order mark, which would change how every line reads.
-        if (Splice && Splice->Begin == 0 && StartsWithMark(Splice->Bytes))
+        if (Splice && Splice->Begin == 0 && StartsWithByteOrderMark(Splice->Bytes))
             return FALSE;
         // A delete in a folder that does not exist fails, as Wine's does.
         if (!Splice)

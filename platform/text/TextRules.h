@@ -77,6 +77,13 @@ constexpr bool SameAsciiBlind(std::basic_string_view<Char> A, std::basic_string_
     return true;
 }
 
+// Whether Bytes start with a byte-order mark (UTF-8, UTF-16LE or UTF-16BE),
+// which makes a file read in that encoding.
+constexpr bool StartsWithByteOrderMark(std::string_view Bytes) {
+    return Bytes.starts_with("\xEF\xBB\xBF") || Bytes.starts_with("\xFF\xFE") ||
+           Bytes.starts_with("\xFE\xFF");
+}
+
 // The length of the UTF-8 character that Byte starts, as Wine decodes it: 2,
 // 3 or 4; 0 for a byte that starts none.
 constexpr size_t Utf8Length(unsigned char Byte) {

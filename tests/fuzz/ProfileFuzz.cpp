@@ -128,9 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
 
     // The service refuses a key written first in an ANSI file that would make
     // it start with a byte-order mark.
-    if (Write && Write->Begin == 0 &&
-        (Write->Bytes.starts_with("\xEF\xBB\xBF") || Write->Bytes.starts_with("\xFF\xFE") ||
-         Write->Bytes.starts_with("\xFE\xFF")))
+    if (Write && Write->Begin == 0 && StartsWithByteOrderMark(Write->Bytes))
         return 0;
     std::optional<std::string> After =
         BothWays(Written, [&](const TProfileText& Text) { return Text.ReadValue(Section, Key); });

@@ -76,19 +76,7 @@ TDump TakeDump(const std::vector<std::string>& Lines, size_t& At) {
 
 // Printable, and short: long names and values are cut.
 std::string Shown(std::string_view Bytes) {
-    std::string Out;
-    if (Bytes.size() > 80)
-        return Shown(Bytes.substr(0, 40)) + "...(" + std::to_string(Bytes.size()) + " bytes)";
-    for (unsigned char C : Bytes) {
-        if (C >= 0x20 && C < 0x7F && C != '\\') {
-            Out += static_cast<char>(C);
-        } else {
-            char Escape[8];
-            std::snprintf(Escape, sizeof Escape, "\\x%02X", C);
-            Out += Escape;
-        }
-    }
-    return Out;
+    return ::Shown(Bytes, 80);
 }
 
 class WineDifferential : public testing::Test {

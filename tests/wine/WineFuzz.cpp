@@ -73,19 +73,7 @@ template <typename T> const T& Pick(const std::vector<T>& Items) {
 
 // Printable, and short.
 std::string Shown(std::string_view Bytes) {
-    std::string Out;
-    if (Bytes.size() > 160)
-        return Shown(Bytes.substr(0, 80)) + "...(" + std::to_string(Bytes.size()) + " bytes)";
-    for (unsigned char C : Bytes) {
-        if (C >= 0x20 && C < 0x7F && C != '\\') {
-            Out += static_cast<char>(C);
-        } else {
-            char Escape[8];
-            std::snprintf(Escape, sizeof Escape, "\\x%02X", C);
-            Out += Escape;
-        }
-    }
-    return Out;
+    return ::Shown(Bytes, 160);
 }
 std::string ShownArgument(const TText& Text) {
     return Text ? "\"" + Shown(*Text) + "\"" : "NULL";
@@ -388,9 +376,7 @@ bool IsDeliberate(const TCase& Case) {
     // A key that would make an ANSI file start with a byte-order mark is
     // refused; the key is written without the blanks before it.
     if (C.Key) {
-        std::string_view Name = TrimLeft(std::string_view(*C.Key), IsProfileBlank);
-        if (Name.starts_with("\xEF\xBB\xBF") || Name.starts_with("\xFF\xFE") ||
-            Name.starts_with("\xFE\xFF"))
+        if (StartsWithByteOrderMark(TrimLeft(std::string_view(*C.Key), IsProfileBlank)))
             return true;
     }
     // Line breaks in a name or a value are refused.
@@ -594,12 +580,9 @@ std::vector<std::string> Evaluate(const TPlace& Place, const std::vector<TCase>&
         // it reads (a blank first line dropped that makes the bytes after it
         // a byte-order mark, say), Wine's result is no measure of the
         // project's: only what the write returns is compared.
-        auto HasMark = [](const std::string& Bytes) {
-            return Bytes.starts_with("\xEF\xBB\xBF") || Bytes.starts_with("\xFF\xFE") ||
-                   Bytes.starts_with("\xFE\xFF");
-        };
         bool Faithful = Rewritten == Original && RewrittenRaw == OriginalRaw &&
-                        HasMark(ReadBytes(Place.Linux(Name(I, "n")))) == HasMark(Cases[I].File);
+                        StartsWithByteOrderMark(ReadBytes(Place.Linux(Name(I, "n")))) ==
+                            StartsWithByteOrderMark(Cases[I].File);
         UnfaithfulWrites += Faithful ? 0 : 1;
         if (WineResult != Own[I]) {
             Differences[I] = "Wine returns " + WineResult + ", the project " + Own[I];

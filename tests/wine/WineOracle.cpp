@@ -29,6 +29,23 @@ std::string HexOrNull(const char* Text) {
     return Text ? Hex(Text) : "-";
 }
 
+std::string Shown(std::string_view Bytes, size_t Most) {
+    if (Bytes.size() > Most)
+        return Shown(Bytes.substr(0, Most / 2), Most) + "...(" + std::to_string(Bytes.size()) +
+               " bytes)";
+    std::string Out;
+    for (unsigned char C : Bytes) {
+        if (C >= 0x20 && C < 0x7F && C != '\\') {
+            Out += static_cast<char>(C);
+        } else {
+            char Escape[8];
+            std::snprintf(Escape, sizeof Escape, "\\x%02X", C);
+            Out += Escape;
+        }
+    }
+    return Out;
+}
+
 std::vector<std::string> RunOracle(const std::string& Folder, const std::string& WindowsFolder,
                                    const std::string& Name, const std::vector<std::string>& Ops) {
     std::ostringstream Script;

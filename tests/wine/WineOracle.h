@@ -11,6 +11,10 @@ std::string Hex(std::string_view Bytes);
 std::string FromHex(std::string_view Text);
 // Hex, or "-" for a null pointer.
 std::string HexOrNull(const char* Text);
+// Bytes as a report shows them: printable ASCII as it is, every other byte
+// (and the backslash) as \xHH; longer than Most bytes, cut to half of it
+// with the length said.
+std::string Shown(std::string_view Bytes, size_t Most);
 
 // Writes Ops one a line to Folder/Name (Folder is WindowsFolder inside the
 // prefix), runs the oracle ($FLP_WINE_ORACLE) on it once, and returns its
