@@ -3,6 +3,7 @@
 // Qt's offscreen platform.
 #include "platform/desktop/Controls.h"
 #include "platform/desktop/Busy.h"
+#include "platform/desktop/DesignFaces.h"
 #include "tests/TestSupport.h"
 
 #include <QApplication>
@@ -181,6 +182,27 @@ TEST(Controls, InputThatComesWhileBusyIsDropped) {
         QCoreApplication::processEvents();
         QTest::mouseClick(Button->GetWidget(), Qt::LeftButton);
         EXPECT_EQ(Clicks, 1) << "only the click after the busy time";
+    }
+}
+
+// The families asked for a design's face: an installed face first, with its
+// stand-in after it; a missing face with a stand-in by the stand-in alone,
+// so that Qt never searches fallbacks for it; any other face as named.
+TEST(Controls, DesignFacesAndTheirStandIns) {
+    using TFamilies = std::vector<std::string>;
+    struct {
+        const char* Name;
+        bool Installed;
+        TFamilies Asked;
+    } Cases[] = {
+        {"MS Sans Serif", false, {"Liberation Sans"}},
+        {"MS Sans Serif", true, {"MS Sans Serif", "Liberation Sans"}},
+        {"Tahoma", false, {"Tahoma"}},
+        {"DejaVu Sans", true, {"DejaVu Sans"}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Name) + (Case.Installed ? ", installed" : ", missing"));
+        EXPECT_EQ(FamiliesToAsk(Case.Name, Case.Installed), Case.Asked);
     }
 }
 

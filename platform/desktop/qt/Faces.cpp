@@ -1,21 +1,18 @@
 #include "platform/desktop/qt/Faces.h"
 
+#include "platform/desktop/DesignFaces.h"
 #include "platform/desktop/qt/AnsiText.h"
 
 #include <QApplication>
 #include <QFont>
-
-namespace {
-
-const char DesignFace[] = "MS Sans Serif";
-const char StandIn[] = "Liberation Sans";
-
-} // namespace
+#include <QFontDatabase>
 
 QStringList Families(const std::string& Name) {
-    QStringList Result{ToQString(Name)};
-    if (Name == DesignFace)
-        Result << StandIn;
+    static const QStringList Installed = QFontDatabase::families();
+    QStringList Result;
+    for (const std::string& Family :
+         FamiliesToAsk(Name, Installed.contains(ToQString(Name), Qt::CaseInsensitive)))
+        Result << ToQString(Family);
     return Result;
 }
 

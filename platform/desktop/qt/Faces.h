@@ -1,14 +1,13 @@
-// The faces that designs name, and what stands in for those a Linux desktop
-// lacks.
+// The faces asked of Qt: a design's, and that of everything without one.
 #pragma once
 
 #include <QStringList>
 #include <string>
 
-// Name, followed by the installed face whose metrics come closest where
-// Linux desktops lack it ("Liberation Sans" for "MS Sans Serif"), so that
-// the design's texts fit their controls. Asked for by name before
-// fontconfig's generic sans, which is much wider.
+// The families to ask Qt for a design's face Name (FamiliesToAsk, with the
+// faces installed here as QFontDatabase lists them, taken once per process
+// and matched without regard to case, as fontconfig matches them). Called
+// once Qt's application object exists.
 QStringList Families(const std::string& Name);
 
 // The face of everything that has no design of its own (the message boxes,
