@@ -87,7 +87,7 @@ void TForm::ApplyDesign(const TFormDesign& Design) {
         Widget->move(Design.Left, Design.Top);
     Widget->setBackgroundRole(Design.Color == clBtnFace ? QPalette::Button : QPalette::Base);
     Widget->setAutoFillBackground(true);
-    ApplyFont(Widget, Design.Font);
+    Font = Design.Font;
 }
 
 std::string TForm::GetCaption() const {
@@ -95,6 +95,10 @@ std::string TForm::GetCaption() const {
 }
 
 void TForm::DoCreate() {
+    // The form's font comes once the controls have their own: a control
+    // that lays its text out again whenever its parent's font changes would
+    // otherwise load that font's face in a size it never shows.
+    ApplyFont(Widget, Font);
     OrderTabs();
     if (OnCreate)
         DispatchEvent([this] { OnCreate(this); });

@@ -28,8 +28,9 @@ public:
     void ApplyDesign(const TFormDesign& Design);
     std::string GetCaption() const;
     void SetOnCreate(TNotifyEvent Handler) { OnCreate = std::move(Handler); }
-    // Puts the controls in tab order and runs OnCreate through DispatchEvent;
-    // the application object calls it once the form is built.
+    // Gives the form its design's font, puts the controls in tab order and
+    // runs OnCreate through DispatchEvent; the application object calls it
+    // once the form is built.
     void DoCreate();
 
     // Shows the window (centred on the screen for poScreenCenter) with the
@@ -46,6 +47,7 @@ public:
 private:
     TFormWidget* Widget;
     TPosition Position = poDesigned;
+    TFontDesign Font;
     TNotifyEvent OnCreate;
 };
 
