@@ -28,12 +28,17 @@ xcb_connection_t* Connection() {
     return X11 ? X11->connection() : nullptr;
 }
 
-xcb_atom_t Atom(xcb_connection_t* X, const char* Name) {
-    TReply<xcb_intern_atom_reply_t> Reply(
-        xcb_intern_atom_reply(
-            X, xcb_intern_atom(X, 0, static_cast<uint16_t>(std::strlen(Name)), Name), nullptr),
-        &std::free);
+xcb_intern_atom_cookie_t AskAtom(xcb_connection_t* X, const char* Name) {
+    return xcb_intern_atom(X, 0, static_cast<uint16_t>(std::strlen(Name)), Name);
+}
+
+xcb_atom_t AtomOf(xcb_connection_t* X, xcb_intern_atom_cookie_t Cookie) {
+    TReply<xcb_intern_atom_reply_t> Reply(xcb_intern_atom_reply(X, Cookie, nullptr), &std::free);
     return Reply ? Reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+xcb_atom_t Atom(xcb_connection_t* X, const char* Name) {
+    return AtomOf(X, AskAtom(X, Name));
 }
 
 TReply<xcb_get_property_reply_t> Property(xcb_connection_t* X, xcb_window_t Window, xcb_atom_t Name,
@@ -49,15 +54,35 @@ xcb_window_t RootOf(xcb_connection_t* X, xcb_window_t Window) {
     return Geometry ? Geometry->root : xcb_window_t(XCB_WINDOW_NONE);
 }
 
-bool Supported(xcb_connection_t* X, xcb_window_t Root, xcb_atom_t Wanted) {
-    auto Reply = Property(X, Root, Atom(X, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 4096);
+// What the window manager of Window's screen says of one of its features.
+struct TSupport {
+    xcb_window_t Root = XCB_WINDOW_NONE;
+    xcb_atom_t Feature = XCB_ATOM_NONE;
+    bool Supported = false; // listed in the root's _NET_SUPPORTED
+};
+
+// Asks in two round trips, the requests of each sent together: the window
+// is not mapped before this returns, so each round trip delays it.
+TSupport AskSupport(xcb_connection_t* X, xcb_window_t Window, const char* Feature) {
+    xcb_get_geometry_cookie_t Geometry = xcb_get_geometry(X, Window);
+    xcb_intern_atom_cookie_t FeatureCookie = AskAtom(X, Feature);
+    xcb_intern_atom_cookie_t ListCookie = AskAtom(X, "_NET_SUPPORTED");
+    TSupport Result;
+    if (TReply<xcb_get_geometry_reply_t> Reply(xcb_get_geometry_reply(X, Geometry, nullptr),
+                                               &std::free);
+        Reply)
+        Result.Root = Reply->root;
+    Result.Feature = AtomOf(X, FeatureCookie);
+    xcb_atom_t List = AtomOf(X, ListCookie);
+    if (Result.Root == XCB_WINDOW_NONE || Result.Feature == XCB_ATOM_NONE)
+        return Result;
+    auto Reply = Property(X, Result.Root, List, XCB_ATOM_ATOM, 4096);
     if (!Reply || Reply->format != 32)
-        return false;
+        return Result;
     auto* Atoms = static_cast<xcb_atom_t*>(xcb_get_property_value(Reply.get()));
-    for (uint32_t I = 0; I < Reply->value_len; ++I)
-        if (Atoms[I] == Wanted)
-            return true;
-    return false;
+    for (uint32_t I = 0; I < Reply->value_len && !Result.Supported; ++I)
+        Result.Supported = Atoms[I] == Result.Feature;
+    return Result;
 }
 
 // The window's _NET_FRAME_EXTENTS (left, right, top, bottom) as margins, or
@@ -101,16 +126,15 @@ QMargins RequestFrameExtents(QWidget* Window) {
     if (!X)
         return {};
     auto Id = static_cast<xcb_window_t>(Window->winId());
-    xcb_window_t Root = RootOf(X, Id);
-    xcb_atom_t Request = Atom(X, "_NET_REQUEST_FRAME_EXTENTS");
-    if (Root == XCB_WINDOW_NONE || Request == XCB_ATOM_NONE || !Supported(X, Root, Request))
+    TSupport Request = AskSupport(X, Id, "_NET_REQUEST_FRAME_EXTENTS");
+    if (!Request.Supported)
         return {};
     xcb_client_message_event_t Event{};
     Event.response_type = XCB_CLIENT_MESSAGE;
     Event.format = 32;
     Event.window = Id;
-    Event.type = Request;
-    xcb_send_event(X, 0, Root,
+    Event.type = Request.Feature;
+    xcb_send_event(X, 0, Request.Root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&Event));
     xcb_flush(X);
@@ -123,7 +147,7 @@ QMargins MappedFrameExtents(QWidget* Window) {
         return {};
     auto Id = static_cast<xcb_window_t>(Window->winId());
     // No wait where no window manager says that it sets them.
-    if (!Supported(X, RootOf(X, Id), Atom(X, "_NET_FRAME_EXTENTS")))
+    if (!AskSupport(X, Id, "_NET_FRAME_EXTENTS").Supported)
         return {};
     xcb_flush(X);
     return WaitForExtents(X, Id, LongWait);
