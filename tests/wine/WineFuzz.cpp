@@ -375,10 +375,8 @@ bool IsDeliberate(const TCase& Case) {
         return false;
     // A key that would make an ANSI file start with a byte-order mark is
     // refused; the key is written without the blanks before it.
-    if (C.Key) {
-        if (StartsWithByteOrderMark(TrimLeft(std::string_view(*C.Key), IsProfileBlank)))
-            return true;
-    }
+    if (C.Key && StartsWithByteOrderMark(TrimLeft(std::string_view(*C.Key), IsProfileBlank)))
+        return true;
     // Line breaks in a name or a value are refused.
     for (const TText* T : {&C.Section, &C.Key, &C.Value})
         if (*T && (*T)->find_first_of("\r\n") != std::string::npos)

@@ -48,10 +48,14 @@ TReply<xcb_get_property_reply_t> Property(xcb_connection_t* X, xcb_window_t Wind
         &std::free};
 }
 
-xcb_window_t RootOf(xcb_connection_t* X, xcb_window_t Window) {
-    TReply<xcb_get_geometry_reply_t> Geometry(
-        xcb_get_geometry_reply(X, xcb_get_geometry(X, Window), nullptr), &std::free);
+xcb_window_t RootFrom(xcb_connection_t* X, xcb_get_geometry_cookie_t Cookie) {
+    TReply<xcb_get_geometry_reply_t> Geometry(xcb_get_geometry_reply(X, Cookie, nullptr),
+                                              &std::free);
     return Geometry ? Geometry->root : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+xcb_window_t RootOf(xcb_connection_t* X, xcb_window_t Window) {
+    return RootFrom(X, xcb_get_geometry(X, Window));
 }
 
 // What the window manager of Window's screen says of one of its features.
@@ -68,10 +72,7 @@ TSupport AskSupport(xcb_connection_t* X, xcb_window_t Window, const char* Featur
     xcb_intern_atom_cookie_t FeatureCookie = AskAtom(X, Feature);
     xcb_intern_atom_cookie_t ListCookie = AskAtom(X, "_NET_SUPPORTED");
     TSupport Result;
-    if (TReply<xcb_get_geometry_reply_t> Reply(xcb_get_geometry_reply(X, Geometry, nullptr),
-                                               &std::free);
-        Reply)
-        Result.Root = Reply->root;
+    Result.Root = RootFrom(X, Geometry);
     Result.Feature = AtomOf(X, FeatureCookie);
     xcb_atom_t List = AtomOf(X, ListCookie);
     if (Result.Root == XCB_WINDOW_NONE || Result.Feature == XCB_ATOM_NONE)
