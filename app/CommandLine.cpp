@@ -258,6 +258,7 @@ TExitCode ExitFor(THostFault Fault) {
     case THostFault::NotInstalled:
         return ExitNotInstalled;
     case THostFault::NoConfigFile:
+    case THostFault::ConfigUnreadable:
         return ExitNoConfigFile;
     case THostFault::TooOld:
         return ExitTooOld;
@@ -265,13 +266,6 @@ TExitCode ExitFor(THostFault Fault) {
         break;
     }
     return ExitDone;
-}
-
-// "Unable to write to C:\...\Parmolet.ini (LINUX PATH): REASON."
-std::string WriteFailure(const std::string& Message, const THostGate& Gate,
-                         const std::string& Reason) {
-    return QuotedName(AnsiToUtf8(Message)) + " (" + QuotedName(Gate.ConfigPath.value_or("")) +
-           "): " + Reason + ".";
 }
 
 TJson StoredJson(const TStoredKeys& Keys) {
@@ -314,17 +308,12 @@ int StatusOrSet(const TOptions& Options) {
             Result =
                 SwitchProtocol(Gate.ConfigFile, Options.Target, TSettle::BothKeys, Options.Check);
         } catch (const EIniFileException& E) {
-            int Saved = errno;
-            std::optional<std::string> Reason = WriteRefusal(*Gate.ConfigPath);
-            return Fail(Options,
-                        {ExitFailed,
-                         WriteFailure(E.GetMessage(), Gate, Reason.value_or(std::strerror(Saved))),
-                         *Gate.ConfigPath});
+            return Fail(Options, {ExitFailed, WriteFailureText(E, Gate), *Gate.ConfigPath});
         }
         if (Options.Check && Result.Changed)
             if (std::optional<std::string> Reason = WriteRefusal(*Gate.ConfigPath)) {
                 std::string Message =
-                    WriteFailure(UnableToWriteMessage(Gate.ConfigFile), Gate, *Reason);
+                    WriteFailureText(UnableToWriteMessage(Gate.ConfigFile), Gate, *Reason);
                 if (!Options.Json && !Options.Quiet)
                     Out("would fail: " + Message + "\n");
                 return Fail(Options, {ExitFailed, Message, *Gate.ConfigPath});

@@ -17,9 +17,22 @@ void StartUtility() {
     THostGate Gate = PassHostGate();
     if (Gate.Fault != THostFault::None) {
         std::fprintf(stderr, "flprotocol: %s\n", Gate.Reason.c_str());
+        // A host whose file cannot be read is installed: this is a failure
+        // to report, not a version to upgrade.
+        if (Gate.Fault == THostFault::ConfigUnreadable)
+            throw EInOutError(Utf8ToAnsi(Gate.Reason));
         ShowMessage(GateBoxText(Gate.Fault));
         return;
     }
+    // The error box keeps its text; standard error gives the true reason
+    // too, for a refused change the file's Linux path and the system's word.
+    Application->SetOnException([Gate](const std::exception& E) {
+        if (const auto* Refused = dynamic_cast<const EIniFileException*>(&E))
+            std::fprintf(stderr, "flprotocol: %s\n", WriteFailureText(*Refused, Gate).c_str());
+        else
+            std::fprintf(stderr, "flprotocol: %s\n", AnsiToUtf8(WithFinalPeriod(E.what())).c_str());
+        Application->ShowException(E);
+    });
     Application->CreateForm(FormChangeProtocol);
 }
 

@@ -3,7 +3,9 @@
 
 // Shows "Halvora not installed" or the version message and returns when the
 // host does not pass; otherwise creates the protocol switch window as the
-// main form.
+// main form, and has the message loop's error box said on standard error as
+// well. Raises EInOutError when the host's file is there but cannot be read,
+// and what PassHostGate raises.
 void StartUtility();
 
 // Settles the Wine prefix for the window: a refused WINEPREFIX or HOME, and a

@@ -11,6 +11,7 @@
 #include "platform/profile/IniFiles.h"
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -91,12 +92,13 @@ int main(int argc, char** argv) {
     }
     SetReplaceHook(CountSwapsBack, nullptr);
     long Switches = 0, Refused = 0, KeptBeside = 0;
+    auto Start = std::chrono::steady_clock::now();
     for (long Tried = 0; Switches < Wanted; ++Tried) {
         try {
             StoreProtocol(Path, Tried % 2 == 0 ? "http" : "ftp");
             ++Switches;
         } catch (const EIniFileException& E) {
-            if (E.GetMessage() == "Unable to write to " + Path) {
+            if (E.GetMessage() == UnableToWriteMessage(Path)) {
                 ++Refused;
                 continue;
             }
@@ -107,14 +109,16 @@ int main(int argc, char** argv) {
                     std::filesystem::remove(Entry.path());
         }
     }
+    std::chrono::duration<double, std::milli> Took = std::chrono::steady_clock::now() - Start;
     Shared.Stop = true;
     waitpid(Child, nullptr, 0);
     bool Kept = CounterIn(ReadAll(Path)) == Shared.Updates;
-    std::printf("%ld switches (%ld refused after ten attempts, %ld with an update kept beside the "
-                "file), %ld swaps back; %ld updates of the other program, which read an older "
+    std::printf("%ld switches (%ld refused, %ld with an update kept beside the file), %.2f ms a "
+                "switch, %ld swaps back; %ld updates of the other program, which read an older "
                 "counter %ld times; its last update %s\n",
-                Switches, Refused, KeptBeside, SwapsBack, Shared.Updates.load(),
-                Shared.Older.load(), Kept ? "is in place" : "is lost");
+                Switches, Refused, KeptBeside,
+                Took.count() / static_cast<double>(Switches + Refused), SwapsBack,
+                Shared.Updates.load(), Shared.Older.load(), Kept ? "is in place" : "is lost");
     std::filesystem::remove_all(Dir);
     return Kept ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include "host/HostProduct.h"
 #include "platform/files/Descriptor.h"
 #include "platform/profile/IniFiles.h"
+#include "platform/registry/MachineRegistry.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/Quoting.h"
 #include "platform/wine/WinePrefix.h"
@@ -63,8 +64,10 @@ THostGate PassHostGate() {
     if (!S_ISDIR(Status.st_mode))
         return Stopped(THostFault::NotPrefix, Shown + " is not a Wine prefix: not a folder.",
                        Prefix);
-    const std::string Registry = Prefix + "/system.reg";
-    if (int Error = OpenError(Registry); Error == ENOENT)
+    // The host's lookup reads the registry through this same open.
+    TMachineRegistry Machine;
+    const std::string& Registry = Machine.GetPath();
+    if (int Error = Machine.GetOpenError(); Error == ENOENT || Error == ENOTDIR)
         return Stopped(THostFault::NotPrefix,
                        Shown + " is not a Wine prefix: it holds no system.reg.", Prefix);
     else if (Error != 0)
@@ -89,7 +92,9 @@ THostGate PassHostGate() {
         return Gate;
     }
     if (int Error = OpenError(*Gate.ConfigPath); Error != 0) {
-        Gate.Fault = THostFault::NoConfigFile;
+        // A file that is there but cannot be read is not a host too old.
+        bool Missing = Error == ENOENT || Error == ENOTDIR;
+        Gate.Fault = Missing ? THostFault::NoConfigFile : THostFault::ConfigUnreadable;
         Gate.Path = *Gate.ConfigPath;
         Gate.Reason = "The host's configuration file " + Windows + " (" +
                       QuotedName(*Gate.ConfigPath) + ") cannot be read: " + Reason(Error) + ".";
@@ -111,6 +116,7 @@ std::string GateBoxText(THostFault Fault) {
     case THostFault::NotInstalled:
         return "Halvora not installed";
     case THostFault::NoConfigFile:
+    case THostFault::ConfigUnreadable:
     case THostFault::TooOld:
         return "You should have Halvora Version 5 or above to use this utility";
     case THostFault::None:
@@ -158,6 +164,21 @@ std::optional<std::string> WriteRefusal(const std::string& LinuxPath) {
     if (faccessat(AT_FDCWD, Folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
         return std::string(std::strerror(errno));
     return std::nullopt;
+}
+
+std::string WriteFailureText(const std::string& Message, const THostGate& Gate,
+                             const std::string& Reason) {
+    return QuotedName(AnsiToUtf8(Message)) + " (" + QuotedName(Gate.ConfigPath.value_or("")) +
+           "): " + Reason + ".";
+}
+
+std::string WriteFailureText(const EIniFileException& E, const THostGate& Gate) {
+    std::optional<std::string> Reason;
+    if (Gate.ConfigPath)
+        Reason = WriteRefusal(*Gate.ConfigPath);
+    if (!Reason)
+        Reason = E.GetReason().empty() ? "the write failed" : E.GetReason();
+    return WriteFailureText(E.GetMessage(), Gate, *Reason);
 }
 
 TStoredKeys ReadStoredKeys(const std::string& ConfigFile) {

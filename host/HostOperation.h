@@ -3,6 +3,8 @@
 // be written, and the switch itself (read afresh, compare, store).
 #pragma once
 
+#include "platform/profile/IniFiles.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,7 +15,8 @@ enum class THostFault {
     NotPrefix,          // the prefix folder is missing, or holds no system.reg
     RegistryUnreadable, // system.reg is there but cannot be opened for reading
     NotInstalled,       // no host key, or an empty "ServerPath"
-    NoConfigFile,       // the host's file cannot be named, is missing or unreadable
+    NoConfigFile,       // the host's file cannot be named, or is missing
+    ConfigUnreadable,   // the host's file is there but cannot be opened for reading
     TooOld              // the host's version is below 5
 };
 
@@ -32,13 +35,14 @@ struct THostGate {
 
 // Checks, in the prefix in use (WinePrefixPath()) and in this order: the
 // prefix is a folder holding system.reg, which can be opened for reading; the
-// host is installed (HostInstalled, which fills HostServerPath); its file can
-// be opened for reading; its version passes. Raises what HostInstalled and
-// the file's read raise.
+// host is installed (HostInstalled, which fills HostServerPath, reading the
+// registry through that same open); its file can be opened for reading; its
+// version passes. Raises what HostInstalled and the file's read raise.
 THostGate PassHostGate();
 
 // The text the window's box shows for Fault, as it always has: "Halvora not
-// installed" until the host is found, then the version message.
+// installed" until the host is found, then the version message. (The window
+// reports ConfigUnreadable as an error instead.)
 std::string GateBoxText(THostFault Fault);
 
 // The sentence warning that a Wine server runs for Prefix, with the command
@@ -52,6 +56,16 @@ std::string WineServerWarning(const std::string& Prefix);
 // needs a folder the effective user may create a file in. Nothing when the
 // write would be let through.
 std::optional<std::string> WriteRefusal(const std::string& LinuxPath);
+
+// The sentence that reports a refused change of the host's file that Gate
+// passed (UTF-8, names quoted for a terminal): Message, the
+// EIniFileException's, with the file's Linux path and Reason:
+//   Unable to write to C:\...\Parmolet.ini (LINUX PATH): REASON.
+std::string WriteFailureText(const std::string& Message, const THostGate& Gate,
+                             const std::string& Reason);
+// The same for E, with the reason that WriteRefusal finds, else the one E
+// carries.
+std::string WriteFailureText(const EIniFileException& E, const THostGate& Gate);
 
 // The two keys as they are stored; nothing for an absent key.
 struct TStoredKeys {

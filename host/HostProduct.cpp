@@ -45,8 +45,6 @@ bool HostInstalled() {
                                  "\" (ServerPath) is not an absolute Windows path such as "
                                  "C:\\Halvora; nothing was read or written");
     HostServerPath = ServerPath;
-    // The version gate, the fresh read and the write all act on this file.
-    PinWindowsPath(HostConfigFileName());
     return true;
 }
 

@@ -12,9 +12,9 @@
 extern std::string HostServerPath;
 
 // True when HKEY_LOCAL_MACHINE\Software\Korvane\OBRX4 opens for reading and
-// its "ServerPath" is not empty; HostServerPath then holds it, and the host's
-// configuration file is pinned for the run (PinWindowsPath): every later
-// read and write of it must find that same file. Raises ERegistryException
+// its "ServerPath" is not empty; HostServerPath then holds it. Every later
+// read and write names the host's file afresh from it, so that a file that
+// another program saved in its place meanwhile is the one used. Raises ERegistryException
 // for a "ServerPath" that is not a string, cannot be read, or is not an
 // absolute Windows path (IsAbsoluteWindowsPath).
 bool HostInstalled();

@@ -1,6 +1,6 @@
 // A test in a Wine prefix of its own, with the folder C:\Host made and the
-// host lookup's remembered folder and the pinned files cleared before and
-// after; RegisterHost writes the host key.
+// host lookup's remembered folder cleared before and after; RegisterHost
+// writes the host key.
 #pragma once
 
 #include "host/HostProduct.h"
@@ -15,13 +15,9 @@ class THostPrefixTest : public testing::Test {
 protected:
     void SetUp() override {
         HostServerPath.clear();
-        ForgetPinnedFiles();
         std::filesystem::create_directories(Prefix.DriveC() + "/Host");
     }
-    void TearDown() override {
-        HostServerPath.clear();
-        ForgetPinnedFiles();
-    }
+    void TearDown() override { HostServerPath.clear(); }
 
     // The registry of a 32-bit prefix holding the host key, whose ServerPath
     // is Data as the registry file spells it.

@@ -1,16 +1,15 @@
 #include "host/HostProduct.h"
+#include "platform/files/FileReplace.h"
 #include "platform/profile/IniFiles.h"
 #include "platform/registry/Registry.h"
 #include "tests/HostPrefix.h"
 #include "tests/ScopedCodePage.h"
 #include "tests/TestSupport.h"
 
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -188,60 +187,42 @@ TEST_F(Host, RulesGivenAFileUseThatFile) {
     EXPECT_EQ(ReadBytes(OtherPath), "[System]\r\nCD_Version=7\r\n[Freshlane]\r\n");
 }
 
-// One file per run: while the gate, the fresh read and the writes are made,
-// another program keeps swapping the host's file with a link to a stand-in
-// for a system file (one that passes the version gate) or to a file not yet
-// there. Neither is ever read, written or made; what is done to the host's
-// own file is done whole or not at all.
-TEST_F(Host, FileSwappedDuringTheRunIsNeitherReadNorWritten) {
-    const std::string Gated = "[System]\r\nCD_Version=5\r\n";
-    TTempDir System;
-    std::string StandIn = System.File("passwd");
-    std::string Missing = System.File("created");
-    WriteBytes(StandIn, Gated);
-    chmod(StandIn.c_str(), 0644);
-    RegisterHost();
-    std::string Folder = Prefix.DriveC() + "/Host";
-    for (const std::string& Target : {StandIn, Missing}) {
-        for (int Round = 0; Round < 40; ++Round) {
-            // A swap back that another rename beat may leave names behind.
-            std::filesystem::remove_all(Folder);
-            std::filesystem::create_directory(Folder);
-            WriteBytes(IniPath(), Gated);
-            std::filesystem::create_symlink(Target, Folder + "/link");
-            ForgetPinnedFiles();
-            HostServerPath.clear();
-            ASSERT_TRUE(HostInstalled());
-            std::atomic<bool> Stop = false;
-            std::thread Swapper([&] {
-                // Parmolet.ini and the link trade places, over and over.
-                while (!Stop) {
-                    std::rename(IniPath().c_str(), (Folder + "/real").c_str());
-                    std::rename((Folder + "/link").c_str(), IniPath().c_str());
-                    std::rename(IniPath().c_str(), (Folder + "/link").c_str());
-                    std::rename((Folder + "/real").c_str(), IniPath().c_str());
-                }
-            });
-            try {
-                if (HostVersionSupported()) {
-                    ReadStoredProtocol();
-                    StoreProtocol(Round % 2 ? "ftp" : "http");
-                }
-            } catch (const EInOutError&) {
-            } catch (const EIniFileException&) {
-            }
-            Stop = true;
-            Swapper.join();
-            ASSERT_EQ(ReadBytes(StandIn), Gated) << "round " << Round;
-            ASSERT_FALSE(std::filesystem::exists(Missing)) << "round " << Round;
-            for (const std::string& Name : {std::string("/real"), std::string("/Parmolet.ini")}) {
-                if (std::filesystem::is_regular_file(
-                        std::filesystem::symlink_status(Folder + Name))) {
-                    EXPECT_TRUE(ReadBytes(Folder + Name).starts_with(Gated)) << Name;
-                }
-            }
-        }
+// Saves Bytes as the host's file the way editors do: a new file renamed over it.
+void SaveByReplacing(const std::string& Path, const std::string& Bytes) {
+    WriteBytes(Path + ".new", Bytes);
+    ASSERT_EQ(std::rename((Path + ".new").c_str(), Path.c_str()), 0);
+}
+
+std::string SavedFile(const std::string& Version, const std::string& Protocol, int Saves) {
+    return "[System]\r\nCD_Version=" + Version + "\r\n[Other]\r\nSaves=" + std::to_string(Saves) +
+           "\r\n[Freshlane]\r\nProtocol=" + Protocol + "\r\n";
+}
+
+void SaveDuringTheCheck(TReplaceStep Step, void* Path) {
+    if (Step == TReplaceStep::Checking) {
+        SetReplaceHook(nullptr, nullptr);
+        SaveByReplacing(*static_cast<std::string*>(Path), SavedFile("5", "ftp", 4));
     }
+}
+
+// Another program saves the host's file between the gate and each step of the
+// run, and once more while the switch replaces it: each step reads the file
+// that is there then, and the switch is made on the other program's last save.
+TEST_F(Host, FileSavedByAnotherProgramDuringTheRunIsReadAfresh) {
+    RegisterHost();
+    WriteBytes(IniPath(), SavedFile("4", "ftp", 0));
+    ASSERT_TRUE(HostInstalled());
+    SaveByReplacing(IniPath(), SavedFile("5", "ftp", 1));
+    EXPECT_TRUE(HostVersionSupported());
+    SaveByReplacing(IniPath(), SavedFile("5", "HTTP", 2));
+    EXPECT_EQ(ReadStoredProtocol(), "HTTP");
+    SaveByReplacing(IniPath(), SavedFile("5", "ftp", 3));
+    std::string Path = IniPath();
+    SetReplaceHook(SaveDuringTheCheck, &Path);
+    StoreProtocol("http");
+    SetReplaceHook(nullptr, nullptr);
+    EXPECT_EQ(ReadBytes(IniPath()), "[System]\r\nCD_Version=5\r\n[Other]\r\nSaves=4\r\n"
+                                    "[Freshlane]\r\nProtocol=http\r\nInitDir=korvane/oBRX\r\n");
 }
 
 // Real registry files from Wine prefixes, with the host key added in the

@@ -1,10 +1,14 @@
 #include "platform/registry/Registry.h"
 #include "platform/files/ByteSource.h"
+#include "platform/registry/MachineRegistry.h"
 #include "platform/registry/RegistryFile.h"
 #include "platform/text/CodePage.h"
 #include "tests/ScopedCodePage.h"
 #include "tests/TestSupport.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -152,6 +156,34 @@ TEST(Registry, MissingKeyPrefixOrBadHeaderDoesNotOpen) {
     EXPECT_TRUE(Registry.OpenKey("\\Software\\Korvane", false));
     TScopedEnv NoPrefix("WINEPREFIX", Prefix.GetDir().File("none"));
     EXPECT_FALSE(Registry.OpenKey("\\Software\\Korvane", false));
+}
+
+// While the prefix's registry is held open, lookups read that open file: a
+// file put in its place, or none, changes nothing until it is let go; an open
+// that failed finds no key.
+TEST(Registry, HeldRegistryIsReadThroughItsOneOpen) {
+    TTempPrefix Prefix;
+    WriteBytes(Prefix.SystemReg(), Win32("[Software\\\\Korvane]\n"));
+    TRegistry Registry(KEY_READ);
+    {
+        TMachineRegistry Machine;
+        EXPECT_EQ(Machine.GetOpenError(), 0);
+        EXPECT_EQ(Machine.GetPath(), Prefix.SystemReg());
+        WriteBytes(Prefix.SystemReg() + ".new", Win32("[Other]\n"));
+        ASSERT_EQ(std::rename((Prefix.SystemReg() + ".new").c_str(), Prefix.SystemReg().c_str()),
+                  0);
+        EXPECT_TRUE(Registry.OpenKey("\\Software\\Korvane", false));
+        std::filesystem::remove(Prefix.SystemReg());
+        EXPECT_TRUE(Registry.OpenKey("\\Software\\Korvane", false));
+    }
+    EXPECT_FALSE(Registry.OpenKey("\\Software\\Korvane", false));
+    EXPECT_EQ(TMachineRegistry().GetOpenError(), ENOENT);
+    std::filesystem::create_directory(Prefix.SystemReg());
+    {
+        TMachineRegistry Machine;
+        EXPECT_EQ(Machine.GetOpenError(), ENODEV);
+        EXPECT_FALSE(Registry.OpenKey("\\Software\\Korvane", false));
+    }
 }
 
 // A key that has only keys below it has no block of its own in Wine's file.

@@ -6,8 +6,12 @@
 #include "tests/TestSupport.h"
 #include "ui/Unit1.h"
 
+#include <QPushButton>
+#include <QtTest/QTest>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -65,6 +69,48 @@ TEST_F(Startup, MissingConfigurationFileIsNamedOnStandardError) {
     EXPECT_TRUE(Err.starts_with("flprotocol: The host's configuration file ")) << Err;
     EXPECT_NE(Err.find("Parmolet.ini ("), std::string::npos) << Err;
     EXPECT_NE(Err.find("No such file or directory"), std::string::npos) << Err;
+}
+
+// A host whose file is there but cannot be read is installed: the run ends in
+// the start-up error, naming the file and the reason, not in the version box.
+TEST_F(Startup, UnreadableConfigurationFileIsAnError) {
+    RegisterHost();
+    std::filesystem::create_directory(IniPath()); // unreadable as a file, for root too
+    testing::internal::CaptureStderr();
+    TBoxScript Script({PressKey(Qt::Key_Return)});
+    EXPECT_THROW(
+        try { StartUtility(); } catch (const EInOutError& E) {
+            EXPECT_NE(E.GetMessage().find("Parmolet.ini"), std::string::npos) << E.GetMessage();
+            EXPECT_NE(E.GetMessage().find("not a regular file"), std::string::npos)
+                << E.GetMessage();
+            throw;
+        },
+        EInOutError);
+    std::string Err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(Script.GetSeen().empty());
+    EXPECT_EQ(FormChangeProtocol, nullptr);
+    EXPECT_TRUE(Err.starts_with("flprotocol: The host's configuration file ")) << Err;
+}
+
+// In the window, a refused write shows its box as it always has, and standard
+// error gives the file's Linux path and the system's reason.
+TEST_F(Startup, RefusedWriteIsExplainedOnStandardError) {
+    Install("[System]\r\nCD_Version=5\r\n");
+    EXPECT_TRUE(Start().empty());
+    ASSERT_NE(FormChangeProtocol, nullptr);
+    FormChangeProtocol->Show();
+    chmod(IniPath().c_str(), 0444); // no write permission bit: read-only for root too
+    testing::internal::CaptureStderr();
+    TBoxScript Script({ClickButton("&Yes"), ClickButton("OK")});
+    QTest::mouseClick(FormChangeProtocol->Button1->GetWidget(), Qt::LeftButton);
+    std::string Err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(Script.GetSeen().size(), 2u);
+    EXPECT_EQ(Script.GetSeen()[1].Text, "Unable to write to C:\\Host\\Parmolet.ini.");
+    EXPECT_EQ(Err, "flprotocol: Unable to write to C:\\Host\\Parmolet.ini (" +
+                       Prefix.GetDir().File("dosdevices/c:/Host/Parmolet.ini") +
+                       "): Permission denied.\n");
+    chmod(IniPath().c_str(), 0644);
+    FormChangeProtocol->Close();
 }
 
 TEST_F(Startup, SupportedHostGetsTheWindow) {

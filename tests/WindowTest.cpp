@@ -31,7 +31,7 @@ protected:
 
     TFormChangeProtocol* Open(const std::string& Ini) {
         WriteBytes(IniPath(), Ini);
-        HostInstalled(); // the run starts with the file in place: it keeps to that file
+        HostInstalled(); // the run starts with the file in place
         TFormChangeProtocol* Form = nullptr;
         Application->CreateForm(Form);
         Form->Show();
@@ -282,16 +282,26 @@ TEST_F(Window, EnterPressesTheButtonAndEscapeDoesNothing) {
     Form->Close();
 }
 
+// Another program saved the target after the window read the file, writing
+// it in place or replacing it as editors do: the fresh read finds it.
 TEST_F(Window, FileAlreadyChangedElsewhereIsNotWrittenAgain) {
-    TFormChangeProtocol* Form = Open(FtpFile);
-    const std::string ByOther = "[Freshlane]\r\nprotocol = http\r\n";
-    WriteBytes(IniPath(), ByOther);
-    chmod(IniPath().c_str(), 0444); // any write would now fail
-    std::vector<TBoxSeen> Seen = Press(Form, {ClickButton("&Yes"), ClickButton("OK")});
-    ASSERT_EQ(Seen.size(), 2u);
-    EXPECT_EQ(Seen[1].Text, "The protocol is sucessfully changed");
-    EXPECT_EQ(ReadBytes(IniPath()), ByOther);
-    EXPECT_FALSE(Form->GetVisible());
+    for (bool Replaced : {false, true}) {
+        SCOPED_TRACE(Replaced ? "replaced" : "written in place");
+        TFormChangeProtocol* Form = Open(FtpFile);
+        const std::string ByOther = "[Freshlane]\r\nprotocol = http\r\n";
+        const std::string Saved = Replaced ? IniPath() + ".new" : IniPath();
+        WriteBytes(Saved, ByOther);
+        chmod(Saved.c_str(), 0444); // any write would now fail
+        if (Replaced) {
+            ASSERT_EQ(std::rename(Saved.c_str(), IniPath().c_str()), 0);
+        }
+        std::vector<TBoxSeen> Seen = Press(Form, {ClickButton("&Yes"), ClickButton("OK")});
+        ASSERT_EQ(Seen.size(), 2u);
+        EXPECT_EQ(Seen[1].Text, "The protocol is sucessfully changed");
+        EXPECT_EQ(ReadBytes(IniPath()), ByOther);
+        EXPECT_FALSE(Form->GetVisible());
+        chmod(IniPath().c_str(), 0644);
+    }
 }
 
 TEST_F(Window, RefusedWriteShowsTheErrorAndKeepsTheWindow) {

@@ -205,6 +205,13 @@ void TApplication::Terminate() {
 }
 
 void TApplication::HandleException(const std::exception& E) {
+    if (OnException)
+        OnException(E);
+    else
+        ShowException(E);
+}
+
+void TApplication::ShowException(const std::exception& E) {
     const auto* Known = dynamic_cast<const Exception*>(&E);
     std::string Message = Known ? Known->GetMessage() : E.what();
     TScreenCenteredBox Box(QMessageBox::Critical, Title, WithFinalPeriod(Message));
@@ -219,6 +226,7 @@ void TApplication::Finalize() {
 }
 
 void TApplication::ResetForTest() {
+    OnException = nullptr;
     Forms.clear();
     MainForm = nullptr;
     Running = false;

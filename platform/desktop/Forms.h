@@ -94,9 +94,14 @@ public:
     bool GetTerminated() const { return Terminated; }
 
     // The exception hook's handling, set when the application object is
-    // built. The error box: caption the title, the message with a final period added
-    // when its last character sorts after '.', an error icon.
+    // built: hands E to OnException when one is set, otherwise ShowException.
     void HandleException(const std::exception& E);
+    // The error box: caption the title, the message with a final period added
+    // when its last character sorts after '.', an error icon.
+    void ShowException(const std::exception& E);
+    // What the message loop does with an exception that escaped a handler in
+    // place of the error box; an empty Handler goes back to the box.
+    void SetOnException(TExceptionEvent Handler) { OnException = std::move(Handler); }
 
     // Destroys the forms and the application's Qt state.
     void Finalize();
@@ -109,6 +114,7 @@ private:
     void AdoptForm(std::unique_ptr<TForm> Form);
 
     std::string Title;
+    TExceptionEvent OnException;
     TForm* MainForm = nullptr;
     std::vector<std::unique_ptr<TForm>> Forms;
     bool Running = false;

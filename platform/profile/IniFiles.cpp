@@ -2,6 +2,8 @@
 
 #include "platform/profile/ProfileApi.h"
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 std::string UnableToWriteMessage(const std::string& FileName) {
@@ -12,8 +14,13 @@ namespace {
 
 // A refused write says so; one that failed partway says what is on disk.
 [[noreturn]] void RaiseWriteError(const std::string& FileName) {
+    int Error = errno; // before anything else can change it
+    std::string Reason = ProfileWriteReason();
+    if (Reason.empty() && Error != 0)
+        Reason = std::strerror(Error);
     const std::string& Report = ProfileWriteReport();
-    throw EIniFileException(Report.empty() ? UnableToWriteMessage(FileName) : Report);
+    throw EIniFileException(Report.empty() ? UnableToWriteMessage(FileName) : Report,
+                            std::move(Reason));
 }
 
 } // namespace

@@ -13,8 +13,16 @@
 // partway, a sentence that says what is on disk.
 class EIniFileException : public Exception {
 public:
-    using Exception::Exception;
+    explicit EIniFileException(std::string AMessage, std::string AReason = {})
+        : Exception(std::move(AMessage)), Reason(std::move(AReason)) {}
     std::string GetClassName() const override { return "EIniFileException"; }
+    // Why the service refused, in words: the system's reason ("Permission
+    // denied"), or that another program changed the file at every attempt;
+    // empty when it is not known.
+    const std::string& GetReason() const { return Reason; }
+
+private:
+    std::string Reason;
 };
 
 // "Unable to write to FileName", the message of EIniFileException.

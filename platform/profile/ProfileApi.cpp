@@ -17,8 +17,10 @@
 
 namespace {
 
-// What the last write on this thread left on disk when it failed partway.
+// What the last write on this thread left on disk when it failed partway,
+// and why it failed where errno does not tell.
 thread_local std::string WriteReport;
+thread_local std::string WriteReason;
 
 DWORD CopyString(std::string_view Text, LPSTR Buffer, DWORD Size) {
     size_t N = std::min<size_t>(Text.size(), Size - 1);
@@ -95,12 +97,22 @@ const std::string& ProfileWriteReport() {
     return WriteReport;
 }
 
-void ClearWriteReport() {
-    WriteReport.clear();
+const std::string& ProfileWriteReason() {
+    return WriteReason;
 }
 
-bool MayChange(const std::string& Path, const char* FileName, const TFileVersion& File) {
-    CheckPinnedFile(Path, File.Descriptor());
+void ClearWriteReport() {
+    WriteReport.clear();
+    WriteReason.clear();
+}
+
+BOOL ChangedAtEveryAttempt() {
+    WriteReason = "another program changed it at each of " + std::to_string(EditAttempts) +
+                  " attempts, and it holds that program's last change";
+    return FALSE;
+}
+
+bool MayChange(const char* FileName, const TFileVersion& File) {
     if (File.GetStatus() != TReadStatus::Unreadable)
         return true;
     if (IsReadFault(File.GetError()))
@@ -110,10 +122,7 @@ bool MayChange(const std::string& Path, const char* FileName, const TFileVersion
 
 TReplaceResult ReplaceForWrite(const std::string& Path, const TFileVersion& File,
                                std::span<const TPiece> Pieces) {
-    TReplaceResult Result = ReplaceFile(Path, File, Pieces, &WriteReport);
-    if (Result == TReplaceResult::Replaced)
-        RepinReplacedFile(Path);
-    return Result;
+    return ReplaceFile(Path, File, Pieces, &WriteReport);
 }
 
 DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default, LPSTR ReturnedString,
@@ -128,8 +137,6 @@ DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default, L
     // file that the system fails to open or read is an error, never empty.
     if (int Error = errno; Fd.Get() < 0 && Path && IsReadFault(Error))
         throw EInOutError("Unable to read " + std::string(FileName) + ": " + ErrorText(Error));
-    if (Path)
-        CheckPinnedFile(*Path, Fd.Get());
     // Where the file's folder does not exist, Wine keeps the quotes of a
     // value's default.
     bool NoFolder = Fd.Get() < 0 && Path && !FolderExists(*Path);
@@ -178,7 +185,7 @@ BOOL WritePrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR String, L
     for (int Attempt = 0; Attempt < EditAttempts; ++Attempt) {
         TFileVersion File(*Path);
         // A file that exists but cannot be read is never replaced by the one key.
-        if (!MayChange(*Path, FileName, File))
+        if (!MayChange(FileName, File))
             return FALSE;
         std::optional<TSplice> Splice;
         TFileSource FileBytes(File.Descriptor(), 0, File.GetSize());
@@ -210,5 +217,5 @@ BOOL WritePrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR String, L
         if (Result != TReplaceResult::Changed)
             return Result == TReplaceResult::Replaced ? TRUE : FALSE;
     }
-    return FALSE;
+    return ChangedAtEveryAttempt();
 }

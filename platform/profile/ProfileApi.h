@@ -2,9 +2,8 @@
 // system. FileName is a Windows path, resolved as ResolveWindowsPath says;
 // all text is ANSI. Nothing is cached: every call reads the file afresh, only
 // as far as it needs, through a small buffer, and every change is on disk when
-// the call returns. A file pinned for the run (PinWindowsPath) must still be
-// the file pinned when it is opened, or the call raises EInOutError; so does
-// a line to be held whole that is longer than HeldLineBytes.
+// the call returns. A line to be held whole that is longer than HeldLineBytes
+// makes the call raise EInOutError.
 #pragma once
 
 #include "platform/system/WinTypes.h"
@@ -41,12 +40,12 @@ DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default, L
 // given, blanks and all. All three null would flush, but nothing is cached: FALSE, as Wine answers.
 // An edit that leaves the file as it is writes nothing. The file's encoding and line endings stay.
 // The file is replaced all or nothing, and only while it is still the version the edit was made on:
-// when another program changed it meanwhile, the edit is made again on the new content, up to ten
-// times. Returns FALSE when the file could not be written (read-only, unreadable, folder missing,
-// access refused, disk full, changed by another program at every attempt), for a delete in a folder
-// that does not exist, when FileName cannot be resolved, when a name or the value holds a line
-// break, which would change other keys, or when a key written first in an ANSI file would make it
-// start with a byte-order mark; the file is then as it was, unless
+// when another program changed it meanwhile, the edit is made again on the new content, up to
+// EditAttempts times. Returns FALSE when the file could not be written (read-only, unreadable,
+// folder missing, access refused, disk full, changed by another program at every attempt), for a
+// delete in a folder that does not exist, when FileName cannot be resolved, when a name or the
+// value holds a line break, which would change other keys, or when a key written first in an ANSI
+// file would make it start with a byte-order mark; the file is then as it was, unless
 // ProfileWriteReport says otherwise. Raises EInOutError, as
 // GetPrivateProfileStringA does, when the file cannot be read.
 BOOL WritePrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR String, LPCSTR FileName);
@@ -69,3 +68,8 @@ BOOL WritePrivateProfileKeys(LPCSTR AppName, std::span<const TProfileKey> Keys, 
 // the file is as it was, else one sentence saying what is on disk (the change
 // made but not yet durable, a file left beside it, a file the disk tore).
 const std::string& ProfileWriteReport();
+
+// After WritePrivateProfileStringA returned FALSE on this thread: why, where
+// errno does not say it (that another program changed it at each attempt),
+// else empty.
+const std::string& ProfileWriteReason();

@@ -101,7 +101,7 @@ BOOL WritePrivateProfileKeys(LPCSTR AppName, std::span<const TProfileKey> Keys, 
         return FALSE;
     for (int Attempt = 0; Attempt < EditAttempts; ++Attempt) {
         TFileVersion File(*Path);
-        if (!MayChange(*Path, FileName, File))
+        if (!MayChange(FileName, File))
             return FALSE;
         std::vector<TPiece> Pieces;
         if (File.GetStatus() == TReadStatus::Read && File.GetSize() > 0)
@@ -140,5 +140,5 @@ BOOL WritePrivateProfileKeys(LPCSTR AppName, std::span<const TProfileKey> Keys, 
         if (Result != TReplaceResult::Changed)
             return Result == TReplaceResult::Replaced ? TRUE : FALSE;
     }
-    return FALSE;
+    return ChangedAtEveryAttempt();
 }

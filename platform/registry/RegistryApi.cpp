@@ -1,9 +1,11 @@
 #include "platform/registry/RegistryApi.h"
 
+#include "platform/registry/MachineRegistry.h"
 #include "platform/registry/RegistryFile.h"
 #include "platform/text/CodePage.h"
 #include "platform/wine/WinePrefix.h"
 
+#include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,14 +56,6 @@ std::optional<TRegistryFile> LoadInView(const std::string& File,
     return Registry;
 }
 
-std::optional<std::vector<TRegValueText>> FindMachineKey(const std::string& File,
-                                                         std::vector<std::u16string> Path) {
-    std::optional<TRegistryFile> Registry = LoadInView(File, Path);
-    if (!Registry)
-        return std::nullopt;
-    return Registry->FindKey(std::move(Path));
-}
-
 // The file that holds HKEY_LOCAL_MACHINE: that of Prefix, or of the prefix in use.
 std::string MachineRegistryPath(const std::string& Prefix) {
     return Prefix + "/system.reg";
@@ -71,12 +65,43 @@ std::string MachineRegistryPath() {
     return MachineRegistryPath(WinePrefixPath());
 }
 
+// The registry file that a TMachineRegistry opened, and for which prefix.
+struct THeldRegistry {
+    std::string Prefix;
+    std::optional<TRegistryFile> File; // nothing when the open failed or it is no registry
+};
+std::optional<THeldRegistry> Held;
+
+std::optional<std::vector<TRegValueText>> FindMachineKey(std::vector<std::u16string> Path) {
+    std::optional<TRegistryFile> Registry;
+    if (Held && Held->Prefix == WinePrefixPath())
+        Registry = Held->File;
+    else
+        Registry = TRegistryFile::Load(MachineRegistryPath());
+    if (!Registry)
+        return std::nullopt;
+    if (Registry->Is64Bit())
+        ApplyView(Path);
+    return Registry->FindKey(std::move(Path));
+}
+
 } // namespace
 
 bool MachineKeyExists(const std::string& Prefix, LPCSTR SubKey) {
     std::vector<std::u16string> Path = SubKeyPath(SubKey);
     std::optional<TRegistryFile> Registry = LoadInView(MachineRegistryPath(Prefix), Path);
     return Registry && Registry->HasKey(std::move(Path));
+}
+
+TMachineRegistry::TMachineRegistry() : Path(MachineRegistryPath()) {
+    THeldRegistry Registry{WinePrefixPath(), TRegistryFile::Load(Path, OpenError)};
+    if (OpenError == EINVAL)
+        OpenError = ENODEV;
+    Held = std::move(Registry);
+}
+
+TMachineRegistry::~TMachineRegistry() {
+    Held.reset();
 }
 
 LONG RegOpenKeyExA(HKEY Key, LPCSTR SubKey, DWORD, REGSAM Desired, PHKEY Result) {
@@ -92,11 +117,10 @@ LONG RegOpenKeyExA(HKEY Key, LPCSTR SubKey, DWORD, REGSAM Desired, PHKEY Result)
     for (std::u16string& Part : SubKeyPath(SubKey))
         Path.push_back(std::move(Part));
 
-    std::string File = MachineRegistryPath();
-    std::optional<std::vector<TRegValueText>> Values = FindMachineKey(File, Path);
+    std::optional<std::vector<TRegValueText>> Values = FindMachineKey(Path);
     if (!Values)
         return ERROR_FILE_NOT_FOUND;
-    if ((Desired & ChangeRights) && !MayChange(File))
+    if ((Desired & ChangeRights) && !MayChange(MachineRegistryPath()))
         return ERROR_ACCESS_DENIED;
     *Result = new TRegKey{std::move(Path), std::move(*Values)};
     return ERROR_SUCCESS;

@@ -682,12 +682,17 @@ std::optional<TRegValueData> DecodeRegValue(const TRegValueText& Value) {
 }
 
 std::optional<TRegistryFile> TRegistryFile::Load(const std::string& Path) {
+    int OpenError = 0;
+    return Load(Path, OpenError);
+}
+
+std::optional<TRegistryFile> TRegistryFile::Load(const std::string& Path, int& OpenError) {
     struct stat Found {};
     int Fd = OpenRegularFile(Path, &Found);
+    OpenError = Fd < 0 ? errno : 0;
     if (Fd < 0) {
-        int Error = errno;
-        if (IsReadFault(Error))
-            throw EInOutError("Unable to read " + Utf8ToAnsi(Path) + ": " + ErrorText(Error));
+        if (IsReadFault(OpenError))
+            throw EInOutError("Unable to read " + Utf8ToAnsi(Path) + ": " + ErrorText(OpenError));
         return std::nullopt;
     }
     auto File = std::make_shared<TDescriptor>(Fd);

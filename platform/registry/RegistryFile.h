@@ -60,6 +60,10 @@ public:
     // open or read it; so do the lookups below. The file stays open while the
     // object, or a copy of it, lives.
     static std::optional<TRegistryFile> Load(const std::string& Path);
+    // The same, giving in OpenError the errno of an open that failed (ENOENT
+    // or ENOTDIR for an absent file, EINVAL for one that is not a regular
+    // file), 0 when the file was opened.
+    static std::optional<TRegistryFile> Load(const std::string& Path, int& OpenError);
     // The same over text in memory, for the tests and the fuzz targets.
     static std::optional<TRegistryFile> FromText(std::string_view Text);
 

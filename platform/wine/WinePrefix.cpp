@@ -4,13 +4,9 @@
 #include "platform/text/Quoting.h"
 #include "platform/text/TextRules.h"
 
-#include "platform/files/Descriptor.h"
-
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <dirent.h>
-#include <map>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,24 +80,6 @@ std::string MatchComponent(const std::string& Folder, const std::string& Compone
 }
 
 std::optional<std::string> ChosenPrefix;
-
-// What a pinned path named when it was pinned.
-struct TPin {
-    bool Present = false; // a regular file was opened there
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    uid_t Owner = 0;
-    std::string Real; // the path with its links resolved
-    bool Refused = false;
-};
-// Prefix and Windows path -> file-system path.
-std::map<std::pair<std::string, std::string>, std::string> PinnedResolutions;
-std::map<std::string, TPin> Pins; // file-system path -> what it named
-
-std::string RealPath(const std::string& Path) {
-    char Buffer[PATH_MAX];
-    return ::realpath(Path.c_str(), Buffer) ? std::string(Buffer) : std::string();
-}
 
 std::string OwnerName(uid_t Id) {
     if (const passwd* Entry = getpwuid(Id); Entry && Entry->pw_name && *Entry->pw_name)
@@ -185,7 +163,6 @@ TPrefixSetting PrefixFromEnvironment() {
 void SetWinePrefixPath(const std::string& Path) {
     if (!Path.empty())
         CheckPrefixOwner(Path);
-    ForgetPinnedFiles();
     if (Path.empty())
         ChosenPrefix.reset();
     else
@@ -199,9 +176,6 @@ std::string WinePrefixPath() {
 }
 
 std::optional<std::string> ResolveWindowsPath(std::string_view AnsiPath) {
-    if (auto Pinned = PinnedResolutions.find({WinePrefixPath(), std::string(AnsiPath)});
-        Pinned != PinnedResolutions.end())
-        return Pinned->second;
     // Converted before it is split: a double-byte character may end in a byte
     // that looks like '\\', which UTF-8 never does.
     std::string Given = AnsiToUtf8(AnsiPath);
@@ -261,63 +235,4 @@ bool IsAbsoluteWindowsPath(std::string_view AnsiPath) {
     // "\\server\share": a server's name and something after it.
     return Rest.size() == AnsiPath.size() && AnsiPath.size() > 2 && IsSeparator(AnsiPath[0]) &&
            IsSeparator(AnsiPath[1]) && !IsSeparator(AnsiPath[2]);
-}
-
-std::optional<std::string> PinWindowsPath(std::string_view AnsiPath) {
-    std::optional<std::string> Path = ResolveWindowsPath(AnsiPath);
-    if (!Path)
-        return std::nullopt;
-    TPin Pin;
-    TDescriptor Fd(OpenRegularFile(*Path));
-    struct stat St;
-    if (Fd.Get() >= 0 && ::fstat(Fd.Get(), &St) == 0) {
-        Pin.Present = true;
-        Pin.Device = St.st_dev;
-        Pin.Inode = St.st_ino;
-        Pin.Owner = St.st_uid;
-        Pin.Real = RealPath(*Path);
-    }
-    PinnedResolutions[{WinePrefixPath(), std::string(AnsiPath)}] = *Path;
-    Pins[*Path] = Pin;
-    return Path;
-}
-
-void ForgetPinnedFiles() {
-    PinnedResolutions.clear();
-    Pins.clear();
-}
-
-void CheckPinnedFile(const std::string& Path, int Fd) {
-    auto Found = Pins.find(Path);
-    if (Found == Pins.end())
-        return;
-    const TPin& Pin = Found->second;
-    struct stat St;
-    bool Same = !Pin.Refused && (Fd < 0 ? !Pin.Present
-                                        : Pin.Present && ::fstat(Fd, &St) == 0 &&
-                                              St.st_dev == Pin.Device && St.st_ino == Pin.Inode);
-    if (!Same)
-        throw EInOutError(Utf8ToAnsi(Path) +
-                          " is no longer the file this run first found there; it is neither read "
-                          "nor written again");
-}
-
-void RepinReplacedFile(const std::string& Path) {
-    auto Found = Pins.find(Path);
-    if (Found == Pins.end())
-        return;
-    TPin& Pin = Found->second;
-    struct stat St;
-    // Reached as before, with no link of its own in the way: a file that
-    // another user put in its place is not one this program made.
-    bool Ours = Pin.Present && !Pin.Refused && RealPath(Path) == Pin.Real &&
-                ::lstat(Pin.Real.c_str(), &St) == 0 && S_ISREG(St.st_mode) &&
-                St.st_dev == Pin.Device &&
-                (St.st_ino == Pin.Inode ||
-                 (St.st_nlink == 1 && (St.st_uid == Pin.Owner || St.st_uid == ::geteuid())));
-    if (!Ours) {
-        Pin.Refused = true;
-        return;
-    }
-    Pin.Inode = St.st_ino;
 }

@@ -61,8 +61,7 @@ std::string NotAbsolutePrefixMessage(const std::string& Source, const std::strin
 // Makes Path the prefix of every later registry and file access, in place of
 // the one the environment names; an empty Path goes back to the environment's.
 // Start-up sets it once, after choosing. Raises EPrefixNotOwned, and keeps the
-// prefix that was set, when the effective user does not own Path. Forgets the
-// files pinned in the prefix before.
+// prefix that was set, when the effective user does not own Path.
 void SetWinePrefixPath(const std::string& Path);
 
 // The prefix set by SetWinePrefixPath, otherwise PrefixFromEnvironment().Path
@@ -84,7 +83,6 @@ std::string WinePrefixPath();
 // - Each component is the exact name when it exists, otherwise the first
 //   entry (in byte order) whose name matches without regard to case, otherwise
 //   the name as given.
-// - A path pinned by PinWindowsPath resolves as it did then.
 // Returns nothing for a path that cannot name a file here (UNC, relative,
 // empty).
 std::optional<std::string> ResolveWindowsPath(std::string_view AnsiPath);
@@ -93,24 +91,3 @@ std::optional<std::string> ResolveWindowsPath(std::string_view AnsiPath);
 // UNC path "\\server\share...": a path that names the same file from any
 // current folder and drive.
 bool IsAbsoluteWindowsPath(std::string_view AnsiPath);
-
-// One file per run. Pins what AnsiPath names now: its resolution, and the
-// file found there (device and inode), or that there is none. Until the pins
-// are forgotten, every open of that file-system path is checked against it
-// with CheckPinnedFile. Returns the resolution; nothing when it names no file.
-std::optional<std::string> PinWindowsPath(std::string_view AnsiPath);
-
-// Forgets every pin (a new prefix, a new run).
-void ForgetPinnedFiles();
-
-// For Fd, an open of the file-system path Path just made (-1 for none):
-// raises EInOutError, naming Path, when Path is pinned and Fd is not the file
-// pinned (or a file where there was none). Does nothing for a path not pinned.
-void CheckPinnedFile(const std::string& Path, int Fd);
-
-// This program has just replaced the pinned file at Path: the pin moves to
-// the replacement, provided it is one this program may have made (a regular
-// file reached as the pinned one was, by the same path with its links
-// resolved, with one link, owned by the pinned file's owner or this user);
-// otherwise every later open of Path is refused.
-void RepinReplacedFile(const std::string& Path);
