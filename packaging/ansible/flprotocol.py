@@ -8,7 +8,7 @@ short_description: Settle the Halvora upgrade protocol on HTTP or FTP, or read i
 description:
   - Runs C(flprotocol --set PROTOCOL --json) on the Wine prefix, as the user
     the task runs as (set C(become_user) to the prefix's owner).
-  - Without O(protocol) it runs C(flprotocol --status --json), changes
+  - Without C(protocol) it runs C(flprotocol --status --json), changes
     nothing, and returns the same state.
   - In check mode it runs C(--check) and writes nothing; a write that would be
     refused fails with C(would fail:) and the reason. In diff mode it shows
