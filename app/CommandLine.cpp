@@ -44,7 +44,7 @@ const char UsageLines[] =
     "  flprotocol --status [--prefix DIR] [--json]\n"
     "  flprotocol --set http|ftp [--prefix DIR] [--check] [--quiet] [--json]\n"
     "  flprotocol --list-prefixes [--json]\n"
-    "  flprotocol --help\n"
+    "  flprotocol -h|--help\n"
     "  flprotocol --version\n";
 
 const char OptionLines[] =
@@ -57,7 +57,7 @@ const char OptionLines[] =
     "  --prefix DIR       use the Wine prefix DIR (an absolute path)\n"
     "  --json             print one JSON object (an array for --list-prefixes)\n"
     "  --list-prefixes    print each prefix that holds Halvora, one a line\n"
-    "  --help             print this help\n"
+    "  -h, --help         print this help\n"
     "  --version          print the version\n"
     "\nThe prefix is --prefix DIR, else $WINEPREFIX, else ~/.wine when it holds\n"
     "Halvora, else the one prefix of the launchers (Bottles, Lutris, PlayOnLinux,\n"
@@ -77,12 +77,13 @@ struct TOptions {
     bool Json = false;
 };
 
-// A failure: the exit code, the message (UTF-8, names quoted), and the path
-// it concerns.
+// A failure: the exit code, the message (UTF-8, names quoted), the path it
+// concerns, and the host's version (ANSI) once it has been read.
 struct TFailure {
     TExitCode Code;
     std::string Message;
     std::string Path;
+    std::optional<std::string> Version = std::nullopt;
 };
 
 void Out(const std::string& Text) {
@@ -123,15 +124,19 @@ const char* KindOf(TExitCode Code) {
     return "failed";
 }
 
+void OutFailureJson(const TFailure& Failure) {
+    TJson Error = {{"code", Failure.Code},
+                   {"kind", KindOf(Failure.Code)},
+                   {"message", Failure.Message},
+                   {"path", Failure.Path.empty() ? TJson(nullptr) : JsonPath(Failure.Path)},
+                   {"version", JsonOptional(Failure.Version)}};
+    OutJson({{"error", Error}});
+}
+
 int Fail(const TOptions& Options, const TFailure& Failure) {
     Err(Failure.Message);
-    if (Options.Json) {
-        TJson Error = {{"code", Failure.Code},
-                       {"kind", KindOf(Failure.Code)},
-                       {"message", Failure.Message},
-                       {"path", Failure.Path.empty() ? TJson(nullptr) : JsonPath(Failure.Path)}};
-        OutJson({{"error", Error}});
-    }
+    if (Options.Json)
+        OutFailureJson(Failure);
     return Failure.Code;
 }
 
@@ -139,11 +144,7 @@ int UsageError(const TOptions& Options, const std::string& Why) {
     Err(Why);
     std::fwrite(TryHelp, 1, sizeof TryHelp - 1, stderr);
     if (Options.Json)
-        OutJson({{"error",
-                  {{"code", ExitUsage},
-                   {"kind", KindOf(ExitUsage)},
-                   {"message", Why},
-                   {"path", nullptr}}}});
+        OutFailureJson({ExitUsage, Why, ""});
     return ExitUsage;
 }
 
@@ -162,6 +163,8 @@ std::string Parse(int argc, char** argv, TOptions& Options) {
     };
     for (int I = 1; I < argc; ++I) {
         std::string_view Arg = argv[I];
+        if (Arg == "-h")
+            Arg = "--help";
         // "--set VALUE" and "--prefix VALUE" as well as the "=" forms.
         std::optional<std::string_view> Value;
         std::string_view Name = Arg;
@@ -194,7 +197,8 @@ std::string Parse(int argc, char** argv, TOptions& Options) {
         else if (Name == "--version")
             Ok = SetAction(Version);
         else if (Name == "--prefix") {
-            if (Options.Prefix && *Options.Prefix != *Value)
+            if (Options.Prefix && WithoutTrailingSlashes(*Options.Prefix) !=
+                                      WithoutTrailingSlashes(std::string(*Value)))
                 return "--prefix is given twice, with different folders.";
             Options.Prefix = std::string(*Value);
         } else if (Name == "--check")
@@ -206,7 +210,7 @@ std::string Parse(int argc, char** argv, TOptions& Options) {
         else
             return "unknown option " + Quoted(Arg) + ".";
         if (!Ok)
-            return "only one of --status, --set, --list-prefixes, --help and --version.";
+            return "Give only one of --status, --set, --list-prefixes, --help and --version.";
     }
     if (Options.Action == NoAction)
         return "no command given.";
@@ -276,7 +280,7 @@ int StatusOrSet(const TOptions& Options) {
     TPrefixChoice Choice = ChoosePrefix(Options.Prefix);
     switch (Choice.Kind) {
     case TPrefixChoice::Refused:
-        return Fail(Options, {ExitUsage, Choice.Error, ""});
+        return UsageError(Options, Choice.Error);
     case TPrefixChoice::Several: {
         std::string Text = "Halvora is installed in several Wine prefixes; name one with --prefix:";
         for (const TLauncherPrefix& P : Choice.Found)
@@ -294,8 +298,13 @@ int StatusOrSet(const TOptions& Options) {
         Err(Note);
     SetWinePrefixPath(Choice.Path);
     THostGate Gate = PassHostGate();
+    // The gate reads the version last: it is known once the gate passes, and
+    // for the fault it gives.
+    std::optional<std::string> Version;
+    if (Gate.Fault == THostFault::None || Gate.Fault == THostFault::TooOld)
+        Version = Gate.Version;
     if (Gate.Fault != THostFault::None)
-        return Fail(Options, {ExitFor(Gate.Fault), Gate.Reason, Gate.Path});
+        return Fail(Options, {ExitFor(Gate.Fault), Gate.Reason, Gate.Path, Version});
     bool ServerRunning = WineServerRunning(Choice.Path);
     if (ServerRunning)
         Err(WineServerWarning(Choice.Path));
@@ -308,16 +317,16 @@ int StatusOrSet(const TOptions& Options) {
             Result =
                 SwitchProtocol(Gate.ConfigFile, Options.Target, TSettle::BothKeys, Options.Check);
         } catch (const EIniFileException& E) {
-            return Fail(Options, {ExitFailed, WriteFailureText(E, Gate), *Gate.ConfigPath});
+            return Fail(Options,
+                        {ExitFailed, WriteFailureText(E, Gate), *Gate.ConfigPath, Version});
         }
         if (Options.Check && Result.Changed)
-            if (std::optional<std::string> Reason = WriteRefusal(*Gate.ConfigPath)) {
-                std::string Message =
-                    WriteFailureText(UnableToWriteMessage(Gate.ConfigFile), Gate, *Reason);
-                if (!Options.Json && !Options.Quiet)
-                    Out("would fail: " + Message + "\n");
-                return Fail(Options, {ExitFailed, Message, *Gate.ConfigPath});
-            }
+            if (std::optional<std::string> Reason = WriteRefusal(*Gate.ConfigPath))
+                return Fail(Options, {ExitFailed,
+                                      "would fail: " +
+                                          WriteFailureText(UnableToWriteMessage(Gate.ConfigFile),
+                                                           Gate, *Reason),
+                                      *Gate.ConfigPath, Version});
     } else {
         Result.Before = Result.After = ReadStoredKeys(Gate.ConfigFile);
     }
@@ -325,15 +334,21 @@ int StatusOrSet(const TOptions& Options) {
     std::string Before = AnsiToUtf8(StoredProtocolText(Result.Before));
     std::string After = AnsiToUtf8(StoredProtocolText(Result.After));
     if (Options.Json) {
+        // "before" and "after" are the protocols the values mean; the keys
+        // themselves, as they were and as they are (or would be), follow.
         TJson Object = {
             {"prefix", JsonPath(Choice.Path)},
             {"config",
              {{"windows", JsonPath(AnsiToUtf8(Gate.ConfigFile))},
               {"linux", JsonPath(*Gate.ConfigPath)}}},
             {"version", JsonPath(AnsiToUtf8(Gate.Version))},
-            {"before", JsonPath(Before)},
-            {"after", JsonPath(After)},
-            {"stored", StoredJson(Result.Before)},
+            {"before", ProtocolShown(StoredProtocolText(Result.Before))},
+            {"after", ProtocolShown(StoredProtocolText(Result.After))},
+            {"stored_before", StoredJson(Result.Before)},
+            {"stored_after", StoredJson(Result.After)},
+            // What the file holds when the run ends, for the scripts that
+            // read this field from before the two above.
+            {"stored", StoredJson(Options.Check ? Result.Before : Result.After)},
             {"changed", Result.Changed},
         };
         if (Options.Check)

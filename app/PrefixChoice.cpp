@@ -97,6 +97,19 @@ std::vector<TLauncherPrefix> HomePrefixes() {
     return LauncherPrefixes(HomeFolder());
 }
 
+// The hint for a --prefix value that begins with "~", which the shell left
+// as it is because it followed "=" or was quoted; empty for any other value.
+std::string TildeHint(const std::string& Given) {
+    if (!Given.starts_with('~'))
+        return {};
+    std::string Hint = " The shell expands ~ only at the start of a word, not after \"=\": write "
+                       "--prefix " +
+                       QuotedName(Given);
+    if (Given == "~" || Given.starts_with("~/"))
+        Hint += " or --prefix=$HOME" + QuotedName(Given.substr(1));
+    return Hint + ".";
+}
+
 } // namespace
 
 TPrefixChoice ChoosePrefix(const std::optional<std::string>& Given) {
@@ -104,11 +117,9 @@ TPrefixChoice ChoosePrefix(const std::optional<std::string>& Given) {
     if (Given) {
         if (Given->empty() || (*Given)[0] != '/') {
             Choice.Kind = TPrefixChoice::Refused;
-            Choice.Error = NotAbsolutePrefixMessage("--prefix", *Given);
+            Choice.Error = NotAbsolutePrefixMessage("--prefix", *Given) + TildeHint(*Given);
         } else {
-            Choice.Path = *Given;
-            while (Choice.Path.size() > 1 && Choice.Path.back() == '/')
-                Choice.Path.pop_back();
+            Choice.Path = WithoutTrailingSlashes(*Given);
         }
         return Choice;
     }
@@ -171,7 +182,8 @@ std::string AlsoHoldingMessage(const TPrefixChoice& Choice) {
 }
 
 std::string LookedMessage(const std::vector<std::string>& Looked) {
-    std::string Text = "Looked for the host's registry key in:";
+    std::string Text = "If it is installed in another Wine prefix, name that prefix with "
+                       "--prefix DIR or WINEPREFIX=DIR.\nLooked for the host's registry key in:";
     for (const std::string& Place : Looked)
         Text += "\n  " + QuotedName(Place);
     return Text;

@@ -12,7 +12,7 @@
 struct TPrefixChoice {
     enum TKind {
         Chosen,   // Path is the prefix to use
-        Refused,  // Error names the value that is not an absolute path
+        Refused,  // Error names the value that is not an absolute path (a usage error)
         Several,  // Found lists the prefixes that hold the host
         NoneFound // Path is the default prefix; Looked lists where the search went
     };
@@ -43,5 +43,6 @@ std::vector<TLauncherPrefix> PrefixesWithHost();
 // too; empty when they are none. Names are quoted for a terminal.
 std::string AlsoHoldingMessage(const TPrefixChoice& Choice);
 
-// "Halvora not installed" has been said; this says where the search went.
+// "Halvora not installed" has been said; this says how to name the prefix,
+// then where the search went.
 std::string LookedMessage(const std::vector<std::string>& Looked);

@@ -104,7 +104,10 @@ THostGate PassHostGate() {
     if (!VersionSupported(Gate.Version)) {
         Gate.Fault = THostFault::TooOld;
         Gate.Path = *Gate.ConfigPath;
-        Gate.Reason = GateBoxText(THostFault::TooOld);
+        // The box's sentence, then where the version was read and what it is.
+        Gate.Reason = GateBoxText(THostFault::TooOld) + ": " + Windows + " (" +
+                      QuotedName(*Gate.ConfigPath) + ") gives version \"" +
+                      QuotedName(AnsiToUtf8(Gate.Version)) + "\".";
     }
     return Gate;
 }

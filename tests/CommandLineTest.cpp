@@ -190,13 +190,23 @@ TEST_F(CommandLine, OutcomesAndExitCodes) {
              {{"--set=http", "--check"}, Version5, 0, "would change: ftp -> http\n", "", ""},
              {{"--check", "--set=ftp"}, Version5, 0, "unchanged: ftp\n", "", ""},
              {{"--set=http", "--quiet"}, Version5, 0, "", "", WithHttp},
+             // The version found, and the file it was read from (an absent one reads 4).
              {{"--status"},
               Old,
               4,
               "",
-              "flprotocol: You should have Halvora Version 5 or above to use this utility\n",
+              "flprotocol: You should have Halvora Version 5 or above to use this utility: "
+              "C:\\Host\\Parmolet.ini (" +
+                  Home.File("p/dosdevices/c:/Host/Parmolet.ini") + ") gives version \"4.9\".\n",
               ""},
-             {{"--set=http"}, "", 4, "", "flprotocol: You should have Halvora Version 5", ""},
+             {{"--set=http"},
+              "",
+              4,
+              "",
+              "flprotocol: You should have Halvora Version 5 or above to use this utility: "
+              "C:\\Host\\Parmolet.ini (" +
+                  Home.File("p/dosdevices/c:/Host/Parmolet.ini") + ") gives version \"4\".\n",
+              ""},
              {{"--set=HTTP"}, Version5, 2, "", "flprotocol: --set takes http or ftp", ""},
              {{"--set"}, Version5, 2, "", "flprotocol: --set needs a value.\nTry 'flprotocol", ""},
              {{"--set=http", "--set=ftp"}, Version5, 2, "", "flprotocol: --set is given twice", ""},
@@ -213,7 +223,21 @@ TEST_F(CommandLine, OutcomesAndExitCodes) {
               "flprotocol: unknown option \"--stauts\"." + std::string(TryHelp),
               ""},
              {{"--status=x"}, Version5, 2, "", "flprotocol: unknown option \"--status=x\".", ""},
-             {{"--status", "--set=ftp"}, Version5, 2, "", "flprotocol: only one of", ""},
+             {{"--status", "--set=ftp"},
+              Version5,
+              2,
+              "",
+              "flprotocol: Give only one of --status, --set, --list-prefixes, --help and "
+              "--version." +
+                  std::string(TryHelp),
+              ""},
+             // The same folder, however many slashes end it.
+             {{"--status", "--prefix=/nowhere", "--prefix", "/nowhere//"},
+              Version5,
+              8,
+              "",
+              "flprotocol: /nowhere is not a Wine prefix: ",
+              ""},
              {{"--status", "--quiet"}, Version5, 2, "", "flprotocol: --check and --quiet", ""},
              {{"--status", "--x\x1b]0;t\a\n"},
               Version5,
@@ -226,7 +250,27 @@ TEST_F(CommandLine, OutcomesAndExitCodes) {
               2,
               "",
               "flprotocol: The Wine prefix \"relative/p\" given in --prefix is not an absolute "
-              "path.\n",
+              "path." +
+                  std::string(TryHelp),
+              ""},
+             // A shell leaves "~" as it is after "=".
+             {{"--status", "--prefix=~/x"},
+              Version5,
+              2,
+              "",
+              "flprotocol: The Wine prefix \"~/x\" given in --prefix is not an absolute path. "
+              "The shell expands ~ only at the start of a word, not after \"=\": write "
+              "--prefix ~/x or --prefix=$HOME/x." +
+                  std::string(TryHelp),
+              ""},
+             {{"--status", "--prefix=~bob"},
+              Version5,
+              2,
+              "",
+              "flprotocol: The Wine prefix \"~bob\" given in --prefix is not an absolute path. "
+              "The shell expands ~ only at the start of a word, not after \"=\": write "
+              "--prefix ~bob." +
+                  std::string(TryHelp),
               ""},
              {{"--status", "--prefix", "rel\x1b[2J"},
               Version5,
@@ -235,6 +279,7 @@ TEST_F(CommandLine, OutcomesAndExitCodes) {
               "flprotocol: The Wine prefix \"'rel'$'\\033''[2J'\" given",
               ""},
              {{"--help"}, Version5, 0, Usage, "", ""},
+             {{"-h"}, Version5, 0, Usage, "", ""},
              {{"--version"}, Version5, 0, "flprotocol 1.0.0.0\n", "", ""},
          }) {
         std::string Label;
@@ -282,102 +327,102 @@ TEST_F(CommandLine, FailuresNamedTruly) {
     const std::string Config = "/dosdevices/c:/Host/Parmolet.ini";
     const std::string CannotRead = "flprotocol: The host's configuration file C:\\\\Host\\\\"
                                    "Parmolet\\.ini \\(.*/Parmolet\\.ini\\) cannot be read: ";
-    for (
-        const TCase& Case : std::vector<TCase>{
-            {"missing ini",
-             [](const std::string& P) {
-                 std::filesystem::remove(P + "/drive_c/Host/Parmolet.ini");
-             },
-             false,
-             {"--set=http"},
-             7,
-             "no-config-file",
-             CannotRead + "No such file or directory\\.\n",
-             Config},
-            {"unreadable ini",
-             [](const std::string& P) { chmod((P + "/drive_c/Host/Parmolet.ini").c_str(), 0); },
-             true,
-             {"--status"},
-             7,
-             "no-config-file",
-             CannotRead + "Permission denied\\.\n",
-             Config},
-            {"unreadable host folder",
-             [](const std::string& P) { chmod((P + "/drive_c/Host").c_str(), 0); },
-             true,
-             {"--status"},
-             7,
-             "no-config-file",
-             CannotRead + "Permission denied\\.\n",
-             Config},
-            {"unmapped drive",
-             Registered("Q:\\\\Host"),
-             false,
-             {"--status"},
-             7,
-             "no-config-file",
-             "flprotocol: The host's configuration file Q:\\\\Host.* cannot be "
-             "read: No such file or directory\\.\n",
-             "/dosdevices/q:/Host/Parmolet.ini"},
-            {"no dosdevices",
-             [](const std::string& P) { std::filesystem::remove_all(P + "/dosdevices"); },
-             false,
-             {"--status"},
-             7,
-             "no-config-file",
-             CannotRead + "No such file or directory\\.\n",
-             Config},
-            {"no system.reg",
-             [](const std::string& P) { std::filesystem::remove(P + "/system.reg"); },
-             false,
-             {"--status"},
-             8,
-             "not-prefix",
-             "flprotocol: .*/p is not a Wine prefix: it holds no system\\.reg\\.\n",
-             ""},
-            {"unreadable system.reg",
-             [](const std::string& P) { chmod((P + "/system.reg").c_str(), 0); },
-             true,
-             {"--status"},
-             5,
-             "read-error",
-             "flprotocol: The registry .*/p/system\\.reg cannot be read: Permission denied\\.\n",
-             "/system.reg"},
-            {"no host key",
-             [](const std::string& P) {
-                 WriteBytes(P + "/system.reg", RegistryText("[Software\\\\Other]\n"));
-             },
-             false,
-             {"--status"},
-             3,
-             "not-installed",
-             "flprotocol: Halvora not installed: the registry of .*/p holds no .*\n",
-             "/system.reg"},
-            {"refused write",
-             [](const std::string& P) {
-                 chmod((P + "/drive_c/Host/Parmolet.ini").c_str(), 0444);
-                 chmod((P + "/drive_c/Host").c_str(), 0555);
-             },
-             true,
-             {"--set=http"},
-             1,
-             "failed",
-             "flprotocol: Unable to write to C:\\\\Host\\\\Parmolet\\.ini \\(.*/Parmolet\\.ini\\): "
-             "Permission denied\\.\n",
-             Config},
-            {"refused write foreseen",
-             [](const std::string& P) {
-                 chmod((P + "/drive_c/Host/Parmolet.ini").c_str(), 0444);
-                 chmod((P + "/drive_c/Host").c_str(), 0555);
-             },
-             true,
-             {"--set=http", "--check"},
-             1,
-             "failed",
-             "flprotocol: Unable to write to C:\\\\Host\\\\Parmolet\\.ini \\(.*/Parmolet\\.ini\\): "
-             "Permission denied\\.\n",
-             Config},
-        }) {
+    for (const TCase& Case : std::vector<TCase>{
+             {"missing ini",
+              [](const std::string& P) {
+                  std::filesystem::remove(P + "/drive_c/Host/Parmolet.ini");
+              },
+              false,
+              {"--set=http"},
+              7,
+              "no-config-file",
+              CannotRead + "No such file or directory\\.\n",
+              Config},
+             {"unreadable ini",
+              [](const std::string& P) { chmod((P + "/drive_c/Host/Parmolet.ini").c_str(), 0); },
+              true,
+              {"--status"},
+              7,
+              "no-config-file",
+              CannotRead + "Permission denied\\.\n",
+              Config},
+             {"unreadable host folder",
+              [](const std::string& P) { chmod((P + "/drive_c/Host").c_str(), 0); },
+              true,
+              {"--status"},
+              7,
+              "no-config-file",
+              CannotRead + "Permission denied\\.\n",
+              Config},
+             {"unmapped drive",
+              Registered("Q:\\\\Host"),
+              false,
+              {"--status"},
+              7,
+              "no-config-file",
+              "flprotocol: The host's configuration file Q:\\\\Host.* cannot be "
+              "read: No such file or directory\\.\n",
+              "/dosdevices/q:/Host/Parmolet.ini"},
+             {"no dosdevices",
+              [](const std::string& P) { std::filesystem::remove_all(P + "/dosdevices"); },
+              false,
+              {"--status"},
+              7,
+              "no-config-file",
+              CannotRead + "No such file or directory\\.\n",
+              Config},
+             {"no system.reg",
+              [](const std::string& P) { std::filesystem::remove(P + "/system.reg"); },
+              false,
+              {"--status"},
+              8,
+              "not-prefix",
+              "flprotocol: .*/p is not a Wine prefix: it holds no system\\.reg\\.\n",
+              ""},
+             {"unreadable system.reg",
+              [](const std::string& P) { chmod((P + "/system.reg").c_str(), 0); },
+              true,
+              {"--status"},
+              5,
+              "read-error",
+              "flprotocol: The registry .*/p/system\\.reg cannot be read: Permission denied\\.\n",
+              "/system.reg"},
+             {"no host key",
+              [](const std::string& P) {
+                  WriteBytes(P + "/system.reg", RegistryText("[Software\\\\Other]\n"));
+              },
+              false,
+              {"--status"},
+              3,
+              "not-installed",
+              "flprotocol: Halvora not installed: the registry of .*/p holds no .*\n",
+              "/system.reg"},
+             {"refused write",
+              [](const std::string& P) {
+                  chmod((P + "/drive_c/Host/Parmolet.ini").c_str(), 0444);
+                  chmod((P + "/drive_c/Host").c_str(), 0555);
+              },
+              true,
+              {"--set=http"},
+              1,
+              "failed",
+              "flprotocol: Unable to write to C:\\\\Host\\\\Parmolet\\.ini "
+              "\\(.*/Parmolet\\.ini\\): "
+              "Permission denied\\.\n",
+              Config},
+             {"refused write foreseen",
+              [](const std::string& P) {
+                  chmod((P + "/drive_c/Host/Parmolet.ini").c_str(), 0444);
+                  chmod((P + "/drive_c/Host").c_str(), 0555);
+              },
+              true,
+              {"--set=http", "--check"},
+              1,
+              "failed",
+              "flprotocol: would fail: Unable to write to C:\\\\Host\\\\Parmolet\\.ini "
+              "\\(.*/Parmolet\\.ini\\): Permission denied\\.\n",
+              Config},
+         }) {
         for (bool Json : {false, true}) {
             std::filesystem::remove_all(Home.File("p"));
             std::string Prefix = MakeHost("p", Version5);
@@ -396,10 +441,7 @@ TEST_F(CommandLine, FailuresNamedTruly) {
                 EXPECT_EQ(Ini(Prefix), Version5) << Case.Name;
             }
             if (!Json) {
-                if (Case.Name == "refused write foreseen")
-                    EXPECT_TRUE(Result.Out.starts_with("would fail: Unable to write to"));
-                else
-                    EXPECT_EQ(Result.Out, "") << Case.Name;
+                EXPECT_EQ(Result.Out, "") << Case.Name;
                 continue;
             }
             TJson Out = Parsed(Result.Out);
@@ -412,6 +454,11 @@ TEST_F(CommandLine, FailuresNamedTruly) {
                 EXPECT_EQ(PathOf(Error["path"]), Prefix) << Case.Name;
             else
                 EXPECT_EQ(PathOf(Error["path"]), Prefix + Case.Path) << Case.Name;
+            // The version once the gate has read it, which it does last.
+            if (Case.Code == 1)
+                EXPECT_EQ(Error["version"], "5") << Case.Name;
+            else
+                EXPECT_TRUE(Error.contains("version") && Error["version"].is_null()) << Case.Name;
         }
     }
 }
@@ -438,21 +485,55 @@ TEST_F(CommandLine, RegistryErrorsAndMissingHost) {
     }
 }
 
+// "before" and "after" are the protocols that the values mean, as the window
+// shows them; the keys as they were and as they are, or would be, follow.
 TEST_F(CommandLine, JsonOutputParses) {
-    std::string Prefix = MakeHost("p", Version5);
+    const std::string Section = "[System]\r\nCD_Version=5\r\n[Freshlane]\r\n";
     struct TCase {
         std::vector<std::string> Args;
+        std::string File; // the host's file before the run
         const char* Before;
         const char* After;
         bool Changed;
-        TJson Stored;
+        TJson StoredBefore;
+        TJson StoredAfter;
     };
     const TJson Http = {{"Protocol", "http"}, {"InitDir", "korvane/oBRX"}};
     const TJson None = {{"Protocol", nullptr}, {"InitDir", nullptr}};
-    for (const TCase& Case :
-         std::vector<TCase>{{{"--set=http", "--json"}, "ftp", "http", true, None},
-                            {{"--set=http", "--json"}, "http", "http", false, Http},
-                            {{"--status", "--json"}, "http", "http", false, Http}}) {
+    const TJson Upper = {{"Protocol", "FTP"}, {"InitDir", nullptr}};
+    const TJson Bare = {{"Protocol", "http"}, {"InitDir", nullptr}};
+    for (const TCase& Case : std::vector<TCase>{
+             {{"--set=http", "--json"}, Version5, "ftp", "http", true, None, Http},
+             {{"--set=http", "--json"}, WithHttp, "http", "http", false, Http, Http},
+             {{"--status", "--json"}, WithHttp, "http", "http", false, Http, Http},
+             // "FTP" is not exactly "ftp": the host uses HTTP.
+             {{"--status", "--json"},
+              Section + "Protocol=FTP\r\n",
+              "http",
+              "http",
+              false,
+              Upper,
+              Upper},
+             {{"--set=ftp", "--json"},
+              Section + "Protocol=FTP\r\n",
+              "http",
+              "ftp",
+              true,
+              Upper,
+              None},
+             // The protocol stays, the file changes: InitDir is added.
+             {{"--set=http", "--json"},
+              Section + "Protocol=http\r\n",
+              "http",
+              "http",
+              true,
+              Bare,
+              Http},
+             {{"--set=http", "--json", "--check"}, Version5, "ftp", "http", true, None, Http},
+         }) {
+        std::string Label = Case.Args[0] + " on " + Case.File;
+        std::filesystem::remove_all(Home.File("p"));
+        std::string Prefix = MakeHost("p", Case.File);
         TRun Result = RunUtility(Case.Args, WithPrefix(Prefix + "/"));
         ASSERT_EQ(Result.Code, 0) << Result.Err;
         TJson Object = Parsed(Result.Out);
@@ -461,12 +542,31 @@ TEST_F(CommandLine, JsonOutputParses) {
         EXPECT_EQ(Object["config"]["windows"], "C:\\Host\\Parmolet.ini");
         EXPECT_EQ(Object["config"]["linux"], Prefix + "/dosdevices/c:/Host/Parmolet.ini");
         EXPECT_EQ(Object["version"], "5");
-        EXPECT_EQ(Object["before"], Case.Before);
-        EXPECT_EQ(Object["after"], Case.After);
-        EXPECT_EQ(Object["stored"], Case.Stored);
-        EXPECT_EQ(Object["changed"], Case.Changed);
+        EXPECT_EQ(Object["before"], Case.Before) << Label;
+        EXPECT_EQ(Object["after"], Case.After) << Label;
+        EXPECT_EQ(Object["stored_before"], Case.StoredBefore) << Label;
+        EXPECT_EQ(Object["stored_after"], Case.StoredAfter) << Label;
+        // What the file holds now, in the field scripts read before.
+        EXPECT_EQ(Object["stored"], Object.contains("check") ? Case.StoredBefore : Case.StoredAfter)
+            << Label;
+        EXPECT_EQ(Object["changed"], Case.Changed) << Label;
         EXPECT_EQ(Object["wineserver_running"], false);
+        // What the keys are said to be now is what the file holds now.
+        TRun Again = RunUtility({"--status", "--json"}, WithPrefix(Prefix));
+        EXPECT_EQ(Parsed(Again.Out)["stored_before"],
+                  Object.contains("check") ? Case.StoredBefore : Case.StoredAfter)
+            << Label;
     }
+
+    // A host too old gives the version it has, and the file it was read from.
+    std::filesystem::remove_all(Home.File("p"));
+    std::string Prefix = MakeHost("p", "[System]\r\nCD_Version=4.9\r\n");
+    TRun Old = RunUtility({"--set=http", "--json"}, WithPrefix(Prefix));
+    EXPECT_EQ(Old.Code, 4);
+    const TJson Error = Parsed(Old.Out)["error"];
+    EXPECT_EQ(Error["kind"], "too-old") << Old.Out;
+    EXPECT_EQ(Error["version"], "4.9") << Old.Out;
+    EXPECT_EQ(Error["path"], Prefix + "/dosdevices/c:/Host/Parmolet.ini") << Old.Out;
 }
 
 // Names that are not valid UTF-8, or that hold control characters, give valid
@@ -537,7 +637,10 @@ TEST_F(CommandLine, PrefixThroughALinkOrLauncherAndTheListing) {
 
     TRun None = RunUtility({"--list-prefixes", "--json"}, {{"HOME", Home.File("nobody")}});
     EXPECT_EQ(None.Code, 3);
-    EXPECT_TRUE(None.Err.starts_with("flprotocol: Halvora not installed\nLooked for")) << None.Err;
+    EXPECT_TRUE(None.Err.starts_with("flprotocol: Halvora not installed\nIf it is installed in "
+                                     "another Wine prefix, name that prefix with --prefix DIR or "
+                                     "WINEPREFIX=DIR.\nLooked for the host's registry key in:\n  "))
+        << None.Err;
     EXPECT_EQ(Parsed(None.Out)["error"]["kind"], "not-installed") << None.Out;
 }
 
@@ -581,7 +684,7 @@ TEST_F(CommandLine, RefusedWinePrefixTouchesNoPrefix) {
             RunUtility({"--set=http"}, {{"HOME", Home.GetPath().string()}, {"WINEPREFIX", Value}});
         EXPECT_EQ(Result.Code, 2) << Value;
         EXPECT_EQ(Result.Err, "flprotocol: The Wine prefix \"" + std::string(Value) +
-                                  "\" given in WINEPREFIX is not an absolute path.\n");
+                                  "\" given in WINEPREFIX is not an absolute path." + TryHelp);
         EXPECT_EQ(Ini(Default), Version5);
     }
 }

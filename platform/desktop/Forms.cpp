@@ -24,8 +24,11 @@ namespace {
 
 TApplication TheApplication;
 
-const char NoDisplayText[] = "flprotocol needs a graphical display, but neither an X display "
-                             "(DISPLAY) nor a Wayland display (WAYLAND_DISPLAY) can be reached.";
+// The command line is the way on such a machine: it is named.
+const char NoDisplayText[] =
+    "flprotocol: the window needs a graphical display, but neither an X display (DISPLAY) nor a "
+    "Wayland display (WAYLAND_DISPLAY) can be reached; the command line (flprotocol --help) "
+    "needs none.";
 
 [[noreturn]] void QtFoundNoDisplay() {
     std::fprintf(stderr, "%s\n", NoDisplayText);

@@ -87,13 +87,13 @@ std::string OwnerName(uid_t Id) {
     return std::to_string(Id);
 }
 
+} // namespace
+
 std::string WithoutTrailingSlashes(std::string Path) {
     while (Path.size() > 1 && Path.back() == '/')
         Path.pop_back();
     return Path;
 }
-
-} // namespace
 
 std::string HomeFolder() {
     if (const char* Home = std::getenv("HOME"))

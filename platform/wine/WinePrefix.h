@@ -44,6 +44,10 @@ std::string NotOwnedMessage(const std::string& Path, const TPrefixOwner& Owner);
 // Raises EPrefixNotOwned unless PrefixOwnedByUser(Path).
 void CheckPrefixOwner(const std::string& Path);
 
+// Path less the slashes it ends with, "/" staying "/": the same folder as
+// Wine names it.
+std::string WithoutTrailingSlashes(std::string Path);
+
 // The prefix the environment names, as Wine reads it. With WINEPREFIX set,
 // Path is its value with trailing slashes dropped, and Error is one sentence
 // naming the value when it is not an absolute path (empty and "~/..."

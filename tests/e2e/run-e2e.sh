@@ -107,7 +107,7 @@ expect_exit 1
 
 # Every display set-up that cannot be opened ends in one sentence on standard
 # error and exit code 1, never in Qt's abort, with nothing written.
-Sentence="flprotocol needs a graphical display, but neither an X display (DISPLAY) nor a Wayland display (WAYLAND_DISPLAY) can be reached."
+Sentence="flprotocol: the window needs a graphical display, but neither an X display (DISPLAY) nor a Wayland display (WAYLAND_DISPLAY) can be reached; the command line (flprotocol --help) needs none."
 new_prefix nodisplay
 while IFS='|' read -r Scenario Settings; do
     Before=$Failures
