@@ -49,9 +49,11 @@ long CounterIn(const std::string& Bytes) {
 }
 
 // A hundred switches back and forth while the other program saves the file
-// every 2 ms with its counter one up: every run ends in exit code 0, and the
-// file ends with the other program's last update, so none of its updates was
-// lost to a switch.
+// every 2 ms with its counter one up, up to 20 times during each run (fewer
+// than the attempts a switch makes, so that a machine too busy to make one
+// in 2 ms still gets through): every run ends in exit code 0, and the file
+// ends with the other program's last update, so none of its updates was lost
+// to a switch.
 TEST(ConcurrentRuns, SavesOfAnotherProgramNeverFailASwitch) {
     TTempDir Home;
     std::string Prefix = Home.File("prefix");
@@ -66,9 +68,14 @@ TEST(ConcurrentRuns, SavesOfAnotherProgramNeverFailASwitch) {
 
     std::atomic<bool> Stop = false;
     std::atomic<long> Saved = 0;
+    std::atomic<int> SavesLeft = 0; // in the run going on
     std::thread Other([&] {
         const std::string Temporary = Ini + ".other";
         for (long Counter = 1; !Stop; ++Counter) {
+            SavesLeft.wait(0);
+            if (Stop)
+                break;
+            --SavesLeft;
             std::string Bytes = ReadBytes(Ini);
             size_t At = Bytes.find("Counter=") + 8;
             Bytes.replace(At, Bytes.find('\r', At) - At, std::to_string(Counter));
@@ -82,6 +89,8 @@ TEST(ConcurrentRuns, SavesOfAnotherProgramNeverFailASwitch) {
     std::vector<std::string> Failures;
     for (int Run = 0; Run < 100; ++Run) {
         std::string Err = Home.File("err");
+        SavesLeft = 20;
+        SavesLeft.notify_one();
         int Code = RunOn(Prefix, Home.GetPath().string(),
                          {"--set", Run % 2 ? "ftp" : "http", "--quiet"}, Err);
         if (Code != 0)
@@ -89,6 +98,8 @@ TEST(ConcurrentRuns, SavesOfAnotherProgramNeverFailASwitch) {
                                ": " + ReadBytes(Err));
     }
     Stop = true;
+    SavesLeft = 1;
+    SavesLeft.notify_one();
     Other.join();
     EXPECT_EQ(Failures, std::vector<std::string>());
     ASSERT_GT(Saved, 0);
