@@ -1,7 +1,7 @@
 #include "host/HostProduct.h"
-#include "tests/BoxScript.h"
 #include "tests/HostPrefix.h"
 #include "tests/TestSupport.h"
+#include "tests/gui/BoxScript.h"
 #include "ui/Unit1.h"
 
 #include <QAccessible>

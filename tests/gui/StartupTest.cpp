@@ -1,9 +1,9 @@
 #include "app/Startup.h"
 #include "host/HostProduct.h"
 #include "platform/desktop/Forms.h"
-#include "tests/BoxScript.h"
 #include "tests/HostPrefix.h"
 #include "tests/TestSupport.h"
+#include "tests/gui/BoxScript.h"
 #include "ui/Unit1.h"
 
 #include <QPushButton>

@@ -3,7 +3,7 @@
 // stays.
 #include "platform/desktop/Forms.h"
 #include "platform/desktop/MessageBoxes.h"
-#include "tests/BoxScript.h"
+#include "tests/gui/BoxScript.h"
 
 #include <QPushButton>
 #include <QtTest/QTest>

@@ -1,4 +1,4 @@
-#include "tests/BoxScript.h"
+#include "tests/gui/BoxScript.h"
 
 #include <QApplication>
 #include <QPushButton>
