@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Fails when a source file includes a project header from a layer that its
-own layer may not use (the rule is in README's Layout section)."""
+own layer may not use (the rule is in docs/layout.md)."""
 import pathlib
 import re
 import sys

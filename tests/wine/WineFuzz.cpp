@@ -363,7 +363,7 @@ std::string Describe(const TCase& Case) {
     }
 }
 
-// The calls whose disagreement is deliberate (README, "Deliberate behaviours").
+// The calls whose disagreement is deliberate (docs/deliberate-behaviours.md).
 bool IsDeliberate(const TCase& Case) {
     const TCall& C = Case.Call;
     // Wine pairs a stray last byte of UTF-16 with whatever byte lies past the
