@@ -37,6 +37,11 @@ TBusyCursor::TBusyCursor() {
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     qApp->installEventFilter(&Dropper);
+    // A box that closed just now uncovered the window beneath it: once the
+    // server has said so, the window is drawn again, before the work holds
+    // the message loop up, and the drawing reaches the server.
+    SyncDisplay();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     SyncDisplay();
 }
 

@@ -5,7 +5,8 @@
 // While one exists: the busy cursor shows over the program's windows, and
 // the mouse and keyboard input that comes meanwhile is dropped, so that a
 // second press cannot start the work again. Building one shows the cursor
-// at once; destroying it drops the input that came and restores the cursor.
+// at once and draws again what a box that just closed uncovered; destroying
+// it drops the input that came and restores the cursor.
 // Raises nothing.
 class TBusyCursor {
 public:
