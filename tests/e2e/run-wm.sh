@@ -5,9 +5,9 @@
 # the focus, Enter presses its button, the boxes stack above it, belong to it
 # and keep out of the taskbar, the taskbar can match the window to its
 # desktop entry and shows its icon, and the frame's close button closes it.
-# Then, under openbox: a refused write, a slow write (the window answers and
-# shows the busy cursor), and a screen reader's view over AT-SPI; last, the
-# utility in a Wayland session.
+# Then, under openbox: a refused write, a slow write (the window is drawn
+# again once the box is gone, and shows the busy cursor), and a screen
+# reader's view over AT-SPI; last, the utility in a Wayland session.
 #   run-wm.sh FLPROTOCOL SOURCE_DIR ARTIFACT_DIR
 # Exits 77 (skipped) when a tool is missing, unless CI is set.
 set -uo pipefail
@@ -40,6 +40,12 @@ wm_command() {
 . "$(dirname "$0")/lib.sh"
 require_tools Xvfb xdotool xprop xwininfo xmessage dbus-daemon dbus-send strace compare \
     mutter kwin_x11 xfwm4 fluxbox icewm openbox weston
+# The window's drawing is watched over the X server's DAMAGE extension.
+if ! /usr/bin/python3 -c 'import Xlib.ext.damage' 2>/dev/null; then
+    echo "e2e: python3-xlib is not installed"
+    [ -n "${CI:-}" ] && exit 1
+    exit 77
+fi
 start_display
 eval "$(dbus-daemon --session --fork --print-address=1 --print-pid=1 |
     { read -r A; read -r P; echo "export DBUS_SESSION_BUS_ADDRESS='$A'; Background+=($P)"; })"
@@ -317,17 +323,19 @@ cmp -s "$Ini" "$Work/original.ini" || fail "the file changed"
 [ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
 Binary=$Built
 
-# A slow write, each fsync held up by the tracer: once Yes is pressed the
-# box is gone and the window drawn whole while the write runs, the busy
-# cursor shows over it, and a second press starts no second switch.
+# A slow write, the window program stopped by the tracer at the write's first
+# fsync and kept stopped while the test looks: the box is gone and the window
+# drawn again where it was, the busy cursor shows over it, and a press and a
+# click meanwhile start no second switch.
 Scenario="slow write"
 Before=$Failures
 new_prefix slow
 Cursor=("$(command -v python3)" "$(dirname "$0")/cursor.py")
+Trace=$Work/slow-write.trace
 # LeakSanitizer cannot work under a tracer: the sanitizer build leaves leaks
-# to the other runs here.
-WINEPREFIX="$Prefix" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f --seccomp-bpf -e trace=fsync,fdatasync \
-    -e inject=fsync,fdatasync:delay_enter=2s -o /dev/null "$Binary" >"$Work/out.log" 2>&1 &
+# to the other runs here. The signal is not injected with --seccomp-bpf.
+WINEPREFIX="$Prefix" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -e trace=fsync,fdatasync \
+    -e inject=fsync,fdatasync:signal=SIGSTOP:when=1 -o "$Trace" "$Binary" >"$Work/out.log" 2>&1 &
 Pid=$!
 if Window=$(wait_window "Freshlane Protocol"); then
     read -r FX FY FW FH _ < <(frame_geometry "$Window")
@@ -336,27 +344,48 @@ if Window=$(wait_window "Freshlane Protocol"); then
     import -window "$Window" "$Work/before.png"
     cp "$Work/before.png" "$Artifacts/slow-write-before.png"
     press "$Window" Return
-    Box=$(wait_window Confirm) && press "$Box" Return
-    # The write is held in an fsync: the window program waits on the tracer.
-    Held=""
-    for _ in $(seq 100); do
-        Held=$(for T in /proc/[0-9]*/status; do
-            grep -q '^Name:.*flprotocol-win' "$T" 2>/dev/null && grep -q '^State:.*tracing stop' "$T" && echo y
-        done)
-        [ -n "$Held" ] && break
-        sleep 0.1
-    done
-    [ -n "$Held" ] || fail "the write was never held"
-    import -window "$Window" "$Work/during.png"
-    cp "$Work/during.png" "$Artifacts/slow-write-during.png"
-    Changed=$(compare -metric AE -fuzz 20% "$Work/before.png" "$Work/during.png" /dev/null 2>&1)
-    # A picture of the box would leave thousands of pixels changed; the
-    # focus frame's move leaves a few hundred at most.
-    [ "${Changed%%.*}" -lt 1000 ] 2>/dev/null || fail "the window is not drawn again ($Changed pixels differ)"
-    Busy=$("${Cursor[@]}")
-    [ "$Busy" != "$Idle" ] || fail "no busy cursor ($Busy)"
-    press "$Window" Return
-    xdotool click 1
+    if Box=$(wait_window Confirm); then
+        # Watching from before the box goes, so that no event is missed.
+        coproc Watch { exec /usr/bin/python3 "$(dirname "$0")/repainted.py" "$Window" "$Box" 2>&1; }
+        # shellcheck disable=SC2154 # set by coproc
+        WatchOut=${Watch[0]} WatchIn=${Watch[1]} WatchPid=$Watch_PID
+        Background+=("$WatchPid")
+        Watching=""
+        read -r -u "$WatchOut" Ready && [ "$Ready" = ready ] && Watching=y
+        [ -n "$Watching" ] || fail "the window cannot be watched: $Ready $(cat <&"$WatchOut")"
+        press "$Box" Return
+        # The stop: the window program can draw nothing more until it goes on.
+        Held=""
+        for _ in $(seq "$Limit"); do
+            Held=$(sed -n "s/^\([0-9]*\) *--- stopped by SIGSTOP ---\$/\1/p" "$Trace" | head -n 1)
+            [ -n "$Held" ] && break
+            kill -0 "$Pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        if [ -n "$Held" ]; then
+            if [ -n "$Watching" ]; then
+                echo >&"$WatchIn"
+                read -r -u "$WatchOut" Drawn
+                [ "$Drawn" = drawn ] || fail "the window is not drawn again once the box is gone: $Drawn"
+            fi
+            import -window "$Window" "$Work/during.png"
+            cp "$Work/during.png" "$Artifacts/slow-write-during.png"
+            Changed=$(compare -metric AE -fuzz 20% "$Work/before.png" "$Work/during.png" /dev/null 2>&1)
+            # The focus frame's move leaves a few hundred pixels changed at most.
+            [ "${Changed%%.*}" -lt 1000 ] 2>/dev/null || fail "the window drawn is not the window ($Changed pixels differ)"
+            Busy=$("${Cursor[@]}")
+            [ "$Busy" != "$Idle" ] || fail "no busy cursor ($Busy)"
+            press "$Window" Return
+            xdotool click 1
+            kill -CONT "$Held"
+        else
+            fail "the write was never held"
+        fi
+        exec {WatchIn}>&-
+        wait "$WatchPid" 2>/dev/null
+    else
+        fail "no confirmation"
+    fi
     if Done=$(wait_window "FL Protocol"); then
         press "$Done" Return
     else
