@@ -6,8 +6,10 @@
 # and keep out of the taskbar, the taskbar can match the window to its
 # desktop entry and shows its icon, and the frame's close button closes it.
 # Then, under openbox: a refused write, a slow write (the window is drawn
-# again once the box is gone, and shows the busy cursor), and a screen
-# reader's view over AT-SPI; last, the utility in a Wayland session.
+# again once the box is gone, and shows the busy cursor), a screen reader's
+# view over AT-SPI, and the host's file switched by another program while the
+# window is open (a save by rename; a second window of the utility), the
+# boxes read over AT-SPI; last, the utility in a Wayland session.
 #   run-wm.sh FLPROTOCOL SOURCE_DIR ARTIFACT_DIR
 # Exits 77 (skipped) when a tool is missing, unless CI is set.
 set -uo pipefail
@@ -402,7 +404,9 @@ grep -q "Protocol=http" "$Ini" || fail "not switched"
 # would have and screen reading switched on.
 Scenario="screen reader"
 Before=$Failures
+Reader=""
 if /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
+    Reader=y
     dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
         org.freedesktop.DBus.Properties.Set string:org.a11y.Status \
         string:ScreenReaderEnabled variant:boolean:true >/dev/null || fail "no accessibility bus"
@@ -420,6 +424,102 @@ if /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
 else
     echo "e2e: python3-pyatspi is not installed; no screen reader check"
     [ -n "${CI:-}" ] && fail "python3-pyatspi missing"
+fi
+
+# The text of the box that process $1 shows, as a screen reader reads it.
+box_text() {
+    /usr/bin/python3 "$(dirname "$0")/box-text.py" "$1"
+}
+
+# The file as it is on the disk: its inode and its time of change. A write,
+# in place or by replacement, changes one of them, even with the same bytes.
+file_identity() {
+    stat -c '%i %z' "$1"
+}
+
+# Confirms the switch in window $1 of process $Pid, which shows ftp: the
+# question names http, and the box that follows says that it is done. The
+# window then closes and the utility ends with exit code 0.
+confirm_switch_to_http() {
+    local Box Text
+    press "$1" Return
+    if Box=$(wait_window Confirm); then
+        Text=$(box_text "$Pid")
+        [ "$Text" = "Are you sure to change to use http?" ] || fail "the question: $Text"
+        press "$Box" Return
+        if Box=$(wait_window "FL Protocol"); then
+            Text=$(box_text "$Pid")
+            press "$Box" Return
+            if [ "$Text" != "The protocol is sucessfully changed" ]; then
+                fail "the box after Yes: $Text"
+                # The window stays after any other box: it is closed.
+                wait_gone "$Box"
+                press "$1" alt+F4
+            fi
+        else
+            fail "no box after Yes"
+        fi
+    else
+        fail "no confirmation"
+    fi
+    expect_exit 0
+}
+
+# Another program saves the host's file, as editors and configuration tools
+# do, by renaming a new file over it, with http in it: the switch to http
+# then finds the file already switched and writes nothing.
+Scenario="the host's file replaced by another program, already switched"
+Before=$Failures
+if [ -n "$Reader" ]; then
+    new_prefix replaced
+    start
+    if Window=$(wait_window "Freshlane Protocol"); then
+        printf '[System]\r\nCD_Version=5\r\n\r\n[Freshlane]\r\nServer=upgrade.halvora.example\r\nProtocol=http\r\n' \
+            >"$Ini.new"
+        mv "$Ini.new" "$Ini"
+        cp "$Ini" "$Work/theirs.ini"
+        Saved=$(file_identity "$Ini")
+        confirm_switch_to_http "$Window"
+        cmp -s "$Ini" "$Work/theirs.ini" || fail "the file is not the other program's: $(od -c "$Ini" | head)"
+        [ "$(file_identity "$Ini")" = "$Saved" ] || fail "the file was written again"
+    else
+        fail "no window"
+        expect_exit 0
+    fi
+    [ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
+fi
+
+# Two windows of the utility on one prefix: the first switches to http and
+# ends; the second, still showing ftp, is confirmed then, and its fresh read
+# finds http: it writes nothing.
+Scenario="two windows on one prefix"
+Before=$Failures
+if [ -n "$Reader" ]; then
+    new_prefix two
+    start
+    First=$Pid
+    FirstWindow=$(wait_window "Freshlane Protocol" "$First") || fail "no first window"
+    WINEPREFIX="$Prefix" "$Binary" >>"$Work/out.log" 2>&1 &
+    Second=$!
+    Pid=$Second
+    SecondWindow=$(wait_window "Freshlane Protocol" "$Second") || fail "no second window"
+    if [ -n "$FirstWindow" ] && [ -n "$SecondWindow" ]; then
+        Pid=$First
+        confirm_switch_to_http "$FirstWindow"
+        printf '[System]\r\nCD_Version=5\r\n\r\n[Freshlane]\r\nServer=upgrade.halvora.example\r\nProtocol=http\r\nInitDir=korvane/oBRX\r\n' >"$Work/expected.ini"
+        cmp -s "$Ini" "$Work/expected.ini" || fail "the file after the first switch: $(od -c "$Ini" | head)"
+        Saved=$(file_identity "$Ini")
+        Pid=$Second
+        confirm_switch_to_http "$SecondWindow"
+        cmp -s "$Ini" "$Work/expected.ini" || fail "the file after the second switch: $(od -c "$Ini" | head)"
+        [ "$(file_identity "$Ini")" = "$Saved" ] || fail "the second window wrote the file again"
+    fi
+    # Those that never came to their switch.
+    for Pid in $First $Second; do
+        kill "$Pid" 2>/dev/null && wait "$Pid"
+    done
+    Pid=
+    [ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
 fi
 
 # Wayland. With XWayland there too, the utility runs on X11, where it may
