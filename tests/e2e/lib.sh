@@ -127,3 +127,10 @@ new_prefix() {
     Ini="$Prefix/drive_c/Program Files/Halvora/Parmolet.ini"
     cp "$Ini" "$Work/original.ini"
 }
+
+# The host's file of a new prefix as the utility leaves it after the switch
+# to http: the two keys added at the end of [Freshlane], its last section.
+switched_to_http() {
+    cat "$Work/original.ini"
+    printf 'Protocol=http\r\nInitDir=korvane/oBRX\r\n'
+}

@@ -474,8 +474,7 @@ if [ -n "$Reader" ]; then
     new_prefix replaced
     start
     if Window=$(wait_window "Freshlane Protocol"); then
-        printf '[System]\r\nCD_Version=5\r\n\r\n[Freshlane]\r\nServer=upgrade.halvora.example\r\nProtocol=http\r\n' \
-            >"$Ini.new"
+        { cat "$Ini"; printf 'Protocol=http\r\n'; } >"$Ini.new"
         mv "$Ini.new" "$Ini"
         cp "$Ini" "$Work/theirs.ini"
         Saved=$(file_identity "$Ini")
@@ -506,7 +505,7 @@ if [ -n "$Reader" ]; then
     if [ -n "$FirstWindow" ] && [ -n "$SecondWindow" ]; then
         Pid=$First
         confirm_switch_to_http "$FirstWindow"
-        printf '[System]\r\nCD_Version=5\r\n\r\n[Freshlane]\r\nServer=upgrade.halvora.example\r\nProtocol=http\r\nInitDir=korvane/oBRX\r\n' >"$Work/expected.ini"
+        switched_to_http >"$Work/expected.ini"
         cmp -s "$Ini" "$Work/expected.ini" || fail "the file after the first switch: $(od -c "$Ini" | head)"
         Saved=$(file_identity "$Ini")
         Pid=$Second
