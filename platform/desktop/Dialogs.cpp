@@ -14,8 +14,8 @@ namespace {
 // window beneath is drawn again, before whatever the answer starts: work
 // that keeps the message loop from running would otherwise leave a picture
 // of the box on the window, its buttons over the window's own.
-void SettleAfter(QWidget& Box) {
-    WaitWithdrawn(&Box);
+void SettleAfter(TScreenCenteredBox& Box) {
+    WaitOffScreen(Box.HiddenFrom());
     SyncDisplay();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (QWidget* Owner = Box.parentWidget())

@@ -54,6 +54,14 @@ void TScreenCenteredBox::showEvent(QShowEvent* Event) {
     CenterDialog(this);
 }
 
+void TScreenCenteredBox::setVisible(bool Visible) {
+    // Every answer, by a button, a key or the frame's close button, hides
+    // the box through here.
+    if (!Visible && isVisible())
+        ScreenWindow = ScreenWindowOf(this);
+    QMessageBox::setVisible(Visible);
+}
+
 void CenterDialog(QWidget* Dialog) {
     // A dialog with no window of the program's beneath it is the program's
     // only entry in the taskbar.

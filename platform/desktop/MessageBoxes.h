@@ -14,11 +14,17 @@ class TScreenCenteredBox : public QMessageBox {
 public:
     TScreenCenteredBox(Icon BoxIcon, const std::string& Caption, const std::string& Text);
 
+    void setVisible(bool Visible) override;
+    // The window that held the box on the screen when it was last hidden
+    // (see ScreenWindowOf); 0 before.
+    unsigned HiddenFrom() const { return ScreenWindow; }
+
 protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
     QSpacerItem* CaptionRow = nullptr; // owned by the layout
+    unsigned ScreenWindow = 0;
 };
 
 // For a dialog's showEvent: asks that a dialog with an owner get no taskbar

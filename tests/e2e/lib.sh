@@ -55,14 +55,15 @@ fail() {
 }
 
 # Waits, as long as the utility runs, for a visible window whose name is
-# exactly $1, and prints its id. A run that hangs is ended by the test's own
-# time limit; Limit (in tenths of a second) only keeps that from happening
-# before the failure is told.
+# exactly $1 (and, with $2, of process $2), and prints its id. A run that
+# hangs is ended by the test's own time limit; Limit (in tenths of a second)
+# only keeps that from happening before the failure is told.
 Limit=1200
 wait_window() {
-    local Id
+    local Id Owner=()
+    [ -n "${2:-}" ] && Owner=(--all --pid "$2")
     for _ in $(seq "$Limit"); do
-        Id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+        Id=$(xdotool search --onlyvisible "${Owner[@]}" --name "^$1\$" 2>/dev/null | head -n 1)
         [ -n "$Id" ] && { echo "$Id"; return 0; }
         [ -n "${Pid:-}" ] && ! kill -0 "$Pid" 2>/dev/null && return 1
         sleep 0.1
@@ -125,4 +126,11 @@ new_prefix() {
     bash "$Source/scripts/make-demo-prefix" "$Prefix" >/dev/null
     Ini="$Prefix/drive_c/Program Files/Halvora/Parmolet.ini"
     cp "$Ini" "$Work/original.ini"
+}
+
+# The host's file of a new prefix as the utility leaves it after the switch
+# to http: the two keys added at the end of [Freshlane], its last section.
+switched_to_http() {
+    cat "$Work/original.ini"
+    printf 'Protocol=http\r\nInitDir=korvane/oBRX\r\n'
 }

@@ -39,7 +39,7 @@ for Round in http ftp; do
     fi
     expect_exit 0
     if [ "$Round" = http ]; then
-        printf '[System]\r\nCD_Version=5\r\n\r\n[Freshlane]\r\nServer=upgrade.halvora.example\r\nProtocol=http\r\nInitDir=korvane/oBRX\r\n' >"$Work/expected.ini"
+        switched_to_http >"$Work/expected.ini"
         cmp -s "$Ini" "$Work/expected.ini" || fail "file after the switch to http: $(od -c "$Ini" | head)"
     else
         cmp -s "$Ini" "$Work/original.ini" || fail "file after the switch back differs from the original"

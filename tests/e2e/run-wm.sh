@@ -5,9 +5,11 @@
 # the focus, Enter presses its button, the boxes stack above it, belong to it
 # and keep out of the taskbar, the taskbar can match the window to its
 # desktop entry and shows its icon, and the frame's close button closes it.
-# Then, under openbox: a refused write, a slow write (the window answers and
-# shows the busy cursor), and a screen reader's view over AT-SPI; last, the
-# utility in a Wayland session.
+# Then, under openbox: a refused write, a slow write (the window is drawn
+# again once the box is gone, and shows the busy cursor), a screen reader's
+# view over AT-SPI, and the host's file switched by another program while the
+# window is open (a save by rename; a second window of the utility), the
+# boxes read over AT-SPI; last, the utility in a Wayland session.
 #   run-wm.sh FLPROTOCOL SOURCE_DIR ARTIFACT_DIR
 # Exits 77 (skipped) when a tool is missing, unless CI is set.
 set -uo pipefail
@@ -40,6 +42,12 @@ wm_command() {
 . "$(dirname "$0")/lib.sh"
 require_tools Xvfb xdotool xprop xwininfo xmessage dbus-daemon dbus-send strace compare \
     mutter kwin_x11 xfwm4 fluxbox icewm openbox weston
+# The window's drawing is watched over the X server's DAMAGE extension.
+if ! /usr/bin/python3 -c 'import Xlib.ext.damage' 2>/dev/null; then
+    echo "e2e: python3-xlib is not installed"
+    [ -n "${CI:-}" ] && exit 1
+    exit 77
+fi
 start_display
 eval "$(dbus-daemon --session --fork --print-address=1 --print-pid=1 |
     { read -r A; read -r P; echo "export DBUS_SESSION_BUS_ADDRESS='$A'; Background+=($P)"; })"
@@ -317,17 +325,19 @@ cmp -s "$Ini" "$Work/original.ini" || fail "the file changed"
 [ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
 Binary=$Built
 
-# A slow write, each fsync held up by the tracer: once Yes is pressed the
-# box is gone and the window drawn whole while the write runs, the busy
-# cursor shows over it, and a second press starts no second switch.
+# A slow write, the window program stopped by the tracer at the write's first
+# fsync and kept stopped while the test looks: the box is gone and the window
+# drawn again where it was, the busy cursor shows over it, and a press and a
+# click meanwhile start no second switch.
 Scenario="slow write"
 Before=$Failures
 new_prefix slow
 Cursor=("$(command -v python3)" "$(dirname "$0")/cursor.py")
+Trace=$Work/slow-write.trace
 # LeakSanitizer cannot work under a tracer: the sanitizer build leaves leaks
-# to the other runs here.
-WINEPREFIX="$Prefix" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f --seccomp-bpf -e trace=fsync,fdatasync \
-    -e inject=fsync,fdatasync:delay_enter=2s -o /dev/null "$Binary" >"$Work/out.log" 2>&1 &
+# to the other runs here. The signal is not injected with --seccomp-bpf.
+WINEPREFIX="$Prefix" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -e trace=fsync,fdatasync \
+    -e inject=fsync,fdatasync:signal=SIGSTOP:when=1 -o "$Trace" "$Binary" >"$Work/out.log" 2>&1 &
 Pid=$!
 if Window=$(wait_window "Freshlane Protocol"); then
     read -r FX FY FW FH _ < <(frame_geometry "$Window")
@@ -336,27 +346,48 @@ if Window=$(wait_window "Freshlane Protocol"); then
     import -window "$Window" "$Work/before.png"
     cp "$Work/before.png" "$Artifacts/slow-write-before.png"
     press "$Window" Return
-    Box=$(wait_window Confirm) && press "$Box" Return
-    # The write is held in an fsync: the window program waits on the tracer.
-    Held=""
-    for _ in $(seq 100); do
-        Held=$(for T in /proc/[0-9]*/status; do
-            grep -q '^Name:.*flprotocol-win' "$T" 2>/dev/null && grep -q '^State:.*tracing stop' "$T" && echo y
-        done)
-        [ -n "$Held" ] && break
-        sleep 0.1
-    done
-    [ -n "$Held" ] || fail "the write was never held"
-    import -window "$Window" "$Work/during.png"
-    cp "$Work/during.png" "$Artifacts/slow-write-during.png"
-    Changed=$(compare -metric AE -fuzz 20% "$Work/before.png" "$Work/during.png" /dev/null 2>&1)
-    # A picture of the box would leave thousands of pixels changed; the
-    # focus frame's move leaves a few hundred at most.
-    [ "${Changed%%.*}" -lt 1000 ] 2>/dev/null || fail "the window is not drawn again ($Changed pixels differ)"
-    Busy=$("${Cursor[@]}")
-    [ "$Busy" != "$Idle" ] || fail "no busy cursor ($Busy)"
-    press "$Window" Return
-    xdotool click 1
+    if Box=$(wait_window Confirm); then
+        # Watching from before the box goes, so that no event is missed.
+        coproc Watch { exec /usr/bin/python3 "$(dirname "$0")/repainted.py" "$Window" "$Box" 2>&1; }
+        # shellcheck disable=SC2154 # set by coproc
+        WatchOut=${Watch[0]} WatchIn=${Watch[1]} WatchPid=$Watch_PID
+        Background+=("$WatchPid")
+        Watching=""
+        read -r -u "$WatchOut" Ready && [ "$Ready" = ready ] && Watching=y
+        [ -n "$Watching" ] || fail "the window cannot be watched: $Ready $(cat <&"$WatchOut")"
+        press "$Box" Return
+        # The stop: the window program can draw nothing more until it goes on.
+        Held=""
+        for _ in $(seq "$Limit"); do
+            Held=$(sed -n "s/^\([0-9]*\) *--- stopped by SIGSTOP ---\$/\1/p" "$Trace" | head -n 1)
+            [ -n "$Held" ] && break
+            kill -0 "$Pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        if [ -n "$Held" ]; then
+            if [ -n "$Watching" ]; then
+                echo >&"$WatchIn"
+                read -r -u "$WatchOut" Drawn
+                [ "$Drawn" = drawn ] || fail "the window is not drawn again once the box is gone: $Drawn"
+            fi
+            import -window "$Window" "$Work/during.png"
+            cp "$Work/during.png" "$Artifacts/slow-write-during.png"
+            Changed=$(compare -metric AE -fuzz 20% "$Work/before.png" "$Work/during.png" /dev/null 2>&1)
+            # The focus frame's move leaves a few hundred pixels changed at most.
+            [ "${Changed%%.*}" -lt 1000 ] 2>/dev/null || fail "the window drawn is not the window ($Changed pixels differ)"
+            Busy=$("${Cursor[@]}")
+            [ "$Busy" != "$Idle" ] || fail "no busy cursor ($Busy)"
+            press "$Window" Return
+            xdotool click 1
+            kill -CONT "$Held"
+        else
+            fail "the write was never held"
+        fi
+        exec {WatchIn}>&-
+        wait "$WatchPid" 2>/dev/null
+    else
+        fail "no confirmation"
+    fi
     if Done=$(wait_window "FL Protocol"); then
         press "$Done" Return
     else
@@ -373,7 +404,9 @@ grep -q "Protocol=http" "$Ini" || fail "not switched"
 # would have and screen reading switched on.
 Scenario="screen reader"
 Before=$Failures
+Reader=""
 if /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
+    Reader=y
     dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
         org.freedesktop.DBus.Properties.Set string:org.a11y.Status \
         string:ScreenReaderEnabled variant:boolean:true >/dev/null || fail "no accessibility bus"
@@ -391,6 +424,101 @@ if /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
 else
     echo "e2e: python3-pyatspi is not installed; no screen reader check"
     [ -n "${CI:-}" ] && fail "python3-pyatspi missing"
+fi
+
+# The text of the box that process $1 shows, as a screen reader reads it.
+box_text() {
+    /usr/bin/python3 "$(dirname "$0")/box-text.py" "$1"
+}
+
+# The file as it is on the disk: its inode and its time of change. A write,
+# in place or by replacement, changes one of them, even with the same bytes.
+file_identity() {
+    stat -c '%i %z' "$1"
+}
+
+# Confirms the switch in window $1 of process $Pid, which shows ftp: the
+# question names http, and the box that follows says that it is done. The
+# window then closes and the utility ends with exit code 0.
+confirm_switch_to_http() {
+    local Box Text
+    press "$1" Return
+    if Box=$(wait_window Confirm); then
+        Text=$(box_text "$Pid")
+        [ "$Text" = "Are you sure to change to use http?" ] || fail "the question: $Text"
+        press "$Box" Return
+        if Box=$(wait_window "FL Protocol"); then
+            Text=$(box_text "$Pid")
+            press "$Box" Return
+            if [ "$Text" != "The protocol is sucessfully changed" ]; then
+                fail "the box after Yes: $Text"
+                # The window stays after any other box: it is closed.
+                wait_gone "$Box"
+                press "$1" alt+F4
+            fi
+        else
+            fail "no box after Yes"
+        fi
+    else
+        fail "no confirmation"
+    fi
+    expect_exit 0
+}
+
+# Another program saves the host's file, as editors and configuration tools
+# do, by renaming a new file over it, with http in it: the switch to http
+# then finds the file already switched and writes nothing.
+Scenario="the host's file replaced by another program, already switched"
+Before=$Failures
+if [ -n "$Reader" ]; then
+    new_prefix replaced
+    start
+    if Window=$(wait_window "Freshlane Protocol"); then
+        { cat "$Ini"; printf 'Protocol=http\r\n'; } >"$Ini.new"
+        mv "$Ini.new" "$Ini"
+        cp "$Ini" "$Work/theirs.ini"
+        Saved=$(file_identity "$Ini")
+        confirm_switch_to_http "$Window"
+        cmp -s "$Ini" "$Work/theirs.ini" || fail "the file is not the other program's: $(od -c "$Ini" | head)"
+        [ "$(file_identity "$Ini")" = "$Saved" ] || fail "the file was written again"
+    else
+        fail "no window"
+        expect_exit 0
+    fi
+    [ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
+fi
+
+# Two windows of the utility on one prefix: the first switches to http and
+# ends; the second, still showing ftp, is confirmed then, and its fresh read
+# finds http: it writes nothing.
+Scenario="two windows on one prefix"
+Before=$Failures
+if [ -n "$Reader" ]; then
+    new_prefix two
+    start
+    First=$Pid
+    FirstWindow=$(wait_window "Freshlane Protocol" "$First") || fail "no first window"
+    WINEPREFIX="$Prefix" "$Binary" >>"$Work/out.log" 2>&1 &
+    Second=$!
+    Pid=$Second
+    SecondWindow=$(wait_window "Freshlane Protocol" "$Second") || fail "no second window"
+    if [ -n "$FirstWindow" ] && [ -n "$SecondWindow" ]; then
+        Pid=$First
+        confirm_switch_to_http "$FirstWindow"
+        switched_to_http >"$Work/expected.ini"
+        cmp -s "$Ini" "$Work/expected.ini" || fail "the file after the first switch: $(od -c "$Ini" | head)"
+        Saved=$(file_identity "$Ini")
+        Pid=$Second
+        confirm_switch_to_http "$SecondWindow"
+        cmp -s "$Ini" "$Work/expected.ini" || fail "the file after the second switch: $(od -c "$Ini" | head)"
+        [ "$(file_identity "$Ini")" = "$Saved" ] || fail "the second window wrote the file again"
+    fi
+    # Those that never came to their switch.
+    for Pid in $First $Second; do
+        kill "$Pid" 2>/dev/null && wait "$Pid"
+    done
+    Pid=
+    [ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
 fi
 
 # Wayland. With XWayland there too, the utility runs on X11, where it may

@@ -16,8 +16,9 @@ template <typename T> using TReply = std::unique_ptr<T, decltype(&std::free)>;
 
 // How often a wait looks again, and for how many looks at most.
 const auto Pause = std::chrono::milliseconds(2);
-const int ShortWait = 50; // a tenth of a second
-const int LongWait = 250; // half a second
+const int ShortWait = 50;       // a tenth of a second
+const int LongWait = 250;       // half a second
+const int OffScreenWait = 2500; // five seconds
 
 // Qt's connection to the X server; null on any other platform (offscreen
 // among them, which may still answer for X11).
@@ -52,10 +53,6 @@ xcb_window_t RootFrom(xcb_connection_t* X, xcb_get_geometry_cookie_t Cookie) {
     TReply<xcb_get_geometry_reply_t> Geometry(xcb_get_geometry_reply(X, Cookie, nullptr),
                                               &std::free);
     return Geometry ? Geometry->root : xcb_window_t(XCB_WINDOW_NONE);
-}
-
-xcb_window_t RootOf(xcb_connection_t* X, xcb_window_t Window) {
-    return RootFrom(X, xcb_get_geometry(X, Window));
 }
 
 // What the window manager of Window's screen says of one of its features.
@@ -106,18 +103,14 @@ QMargins WaitForExtents(xcb_connection_t* X, xcb_window_t Window, int Looks) {
     return {};
 }
 
-// Whether the window manager still has Window on the screen: its WM_STATE
-// says NormalState or IconicState, or Window still sits in a frame.
-bool Managed(xcb_connection_t* X, xcb_window_t Window, xcb_window_t Root) {
-    xcb_atom_t State = Atom(X, "WM_STATE");
-    auto Reply = Property(X, Window, State, State, 2);
-    bool Shown = Reply && Reply->format == 32 && Reply->value_len >= 1 &&
-                 *static_cast<uint32_t*>(xcb_get_property_value(Reply.get())) != 0;
-    if (Shown)
-        return true;
-    TReply<xcb_query_tree_reply_t> Tree(xcb_query_tree_reply(X, xcb_query_tree(X, Window), nullptr),
-                                        &std::free);
-    return Reply && Reply->value_len >= 1 && Tree && Tree->parent != Root;
+// Whether Window is mapped on the screen; not once it is destroyed.
+bool OnScreen(xcb_connection_t* X, xcb_window_t Window) {
+    xcb_generic_error_t* Error = nullptr; // a destroyed window's: not for Qt's log
+    TReply<xcb_get_window_attributes_reply_t> Attributes(
+        xcb_get_window_attributes_reply(X, xcb_get_window_attributes(X, Window), &Error),
+        &std::free);
+    std::free(Error);
+    return Attributes && Attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 } // namespace
@@ -165,14 +158,30 @@ void SkipTaskbar(QWidget* Window) {
                         Atom(X, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &Skip);
 }
 
-void WaitWithdrawn(QWidget* Window) {
+unsigned ScreenWindowOf(QWidget* Window) {
     xcb_connection_t* X = Connection();
     if (!X || !Window->internalWinId())
-        return;
+        return 0;
     auto Id = static_cast<xcb_window_t>(Window->internalWinId());
-    xcb_window_t Root = RootOf(X, Id);
+    for (;;) {
+        xcb_generic_error_t* Error = nullptr;
+        TReply<xcb_query_tree_reply_t> Tree(xcb_query_tree_reply(X, xcb_query_tree(X, Id), &Error),
+                                            &std::free);
+        std::free(Error);
+        if (!Tree)
+            return 0;
+        if (Tree->parent == Tree->root || Tree->parent == XCB_WINDOW_NONE)
+            return Id;
+        Id = Tree->parent;
+    }
+}
+
+void WaitOffScreen(unsigned ScreenWindow) {
+    xcb_connection_t* X = Connection();
+    if (!X || !ScreenWindow)
+        return;
     xcb_flush(X);
-    for (int Look = 0; Look < LongWait && Managed(X, Id, Root); ++Look)
+    for (int Look = 0; Look < OffScreenWait && OnScreen(X, ScreenWindow); ++Look)
         std::this_thread::sleep_for(Pause);
 }
 

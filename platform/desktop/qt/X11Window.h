@@ -24,10 +24,17 @@ QMargins MappedFrameExtents(QWidget* Window);
 // Asks that the not yet mapped Window get no taskbar entry of its own.
 void SkipTaskbar(QWidget* Window);
 
-// Waits, at most half a second, until the window manager has taken the
-// hidden Window off the screen, frame and all, so that what lay beneath it
-// can be drawn again. Returns at once where the window was never managed.
-void WaitWithdrawn(QWidget* Window);
+// The window that holds the shown top-level Window on the screen: the frame
+// that the window manager put around it, else Window's own; 0 where Window
+// has no window of its own. Asked while Window is still shown: Qt destroys
+// the window of a dialog that it hides.
+unsigned ScreenWindowOf(QWidget* Window);
+
+// Waits until ScreenWindow (from ScreenWindowOf) has left the screen,
+// unmapped or destroyed, so that what lay beneath it can be drawn again; at
+// most five seconds, which only a window manager that hangs makes it take.
+// Returns at once for 0.
+void WaitOffScreen(unsigned ScreenWindow);
 
 // Sends what Qt has asked of the X server and waits until the server has
 // done it, so that the events it caused have come back.
