@@ -6,9 +6,11 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QLabel>
 #include <QScreen>
 #include <QSpacerItem>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -40,17 +42,43 @@ TScreenCenteredBox::TScreenCenteredBox(Icon BoxIcon, const std::string& Caption,
     // Above the stay-on-top form it belongs to and, with no form yet, above
     // whatever else is on the screen.
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+    // A name in the text is shown as it is, never read as markup.
+    setTextFormat(Qt::PlainText);
 }
 
 void TScreenCenteredBox::showEvent(QShowEvent* Event) {
-    // The box sizes itself to its text when shown; a row as wide as the
-    // caption needs keeps a window manager from cutting the caption short.
-    if (auto* Grid = qobject_cast<QGridLayout*>(layout()); Grid && !CaptionRow) {
+    auto* Grid = qobject_cast<QGridLayout*>(layout());
+    auto* Label = findChild<QLabel*>("qt_msgbox_label");
+    if (Grid && Label && !CaptionRow) {
+        // Qt sets the text off by a fixed indent where the icon would be; a
+        // box without one has its text span the columns from the margin, as
+        // the buttons end at the other.
+        if (icon() == NoIcon) {
+            for (int Index = 0; Index < Grid->count(); ++Index)
+                if (Grid->itemAt(Index)->spacerItem()) {
+                    delete Grid->takeAt(Index);
+                    break;
+                }
+            Grid->removeWidget(Label);
+            Grid->addWidget(Label, 0, 0, 1, Grid->columnCount());
+        }
+        // A row as wide as the caption needs keeps a window manager from
+        // cutting the caption short; one under the text holds the width
+        // FitText gives the text, and room beyond that goes to the text's
+        // last column, so that the text stays where it starts.
         CaptionRow = new QSpacerItem(CaptionWidth(this, windowTitle()), 0, QSizePolicy::Minimum,
                                      QSizePolicy::Minimum);
-        Grid->addItem(CaptionRow, Grid->rowCount(), 0, 1, Grid->columnCount());
+        int Row = Grid->rowCount();
+        Grid->addItem(CaptionRow, Row, 0, 1, Grid->columnCount());
+        int TextRowAt = 0, TextColumn = 0, TextRows = 0, TextColumns = 0;
+        Grid->getItemPosition(Grid->indexOf(Label), &TextRowAt, &TextColumn, &TextRows,
+                              &TextColumns);
+        TextRow = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+        Grid->addItem(TextRow, Row + 1, TextColumn, 1, TextColumns);
+        Grid->setColumnStretch(TextColumn + TextColumns - 1, 1);
     }
     QMessageBox::showEvent(Event);
+    FitText();
     CenterDialog(this);
 }
 
@@ -60,6 +88,42 @@ void TScreenCenteredBox::setVisible(bool Visible) {
     if (!Visible && isVisible())
         ScreenWindow = ScreenWindowOf(this);
     QMessageBox::setVisible(Visible);
+}
+
+bool TScreenCenteredBox::event(QEvent* Event) {
+    // Qt's message box would size itself again by its own limits, which cap
+    // the whole box, not its text.
+    if (Event->type() == QEvent::LayoutRequest && TextRow) {
+        bool Handled = QDialog::event(Event);
+        FitText();
+        return Handled;
+    }
+    return QMessageBox::event(Event);
+}
+
+void TScreenCenteredBox::FitText() {
+    auto* Grid = qobject_cast<QGridLayout*>(layout());
+    auto* Label = findChild<QLabel*>("qt_msgbox_label");
+    QScreen* Screen = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!Grid || !Label || !TextRow || !Screen)
+        return;
+    int Limit = Screen->availableGeometry().width() / 2;
+    int Natural = Label->fontMetrics()
+                      .boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX),
+                                    Qt::AlignLeft | Qt::TextExpandTabs, Label->text())
+                      .width();
+    bool Wrap = Natural > Limit;
+    if (Label->wordWrap() != Wrap)
+        Label->setWordWrap(Wrap);
+    TextRow->changeSize(std::min(Natural, Limit), 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+    Grid->invalidate();
+    Grid->activate();
+    int Width = Grid->totalMinimumSize().width();
+    int Height = Grid->hasHeightForWidth() ? Grid->totalHeightForWidth(Width)
+                                           : Grid->totalMinimumSize().height();
+    setFixedSize(Width, Height);
+    // What was changed here asks for a layout again, which would come back here.
+    QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
 }
 
 void CenterDialog(QWidget* Dialog) {

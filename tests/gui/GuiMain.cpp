@@ -7,6 +7,7 @@
 #include <QtGlobal>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <string_view>
 
 namespace {
 
@@ -27,7 +28,11 @@ class TResetApplication : public testing::EmptyTestEventListener {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The offscreen platform, with the options it was given (a screen of
+    // another size or resolution, for the run at 192 dpi).
+    const char* Platform = std::getenv("QT_QPA_PLATFORM");
+    if (!Platform || std::string_view(Platform).substr(0, 9) != "offscreen")
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     qInstallMessageHandler(QuietHandler);
     Application->Initialize();
     Application->SetTitle("FL Protocol");
