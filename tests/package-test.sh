@@ -28,6 +28,8 @@ fail() {
 }
 
 cmake --install "$Build" --prefix "$Stage/usr" >/dev/null
+# The lintian overrides belong to the package alone.
+! test -e "$Stage/usr/share/lintian" || fail "a plain install holds the package's lintian overrides"
 Desktop=$Stage/usr/share/applications/$Id.desktop
 test -x "$Stage/usr/bin/flprotocol" || fail "no binary"
 test -f "$Desktop" || fail "no desktop entry named after $Id"
@@ -64,9 +66,28 @@ for File in usr/bin/flprotocol usr/lib/flprotocol/flprotocol-window "usr/share/a
     "usr/share/icons/hicolor/scalable/apps/$Id.svg" "usr/share/metainfo/$Id.metainfo.xml" \
     usr/share/man/man1/flprotocol.1.gz usr/share/doc/flprotocol/copyright \
     usr/share/doc/flprotocol/changelog.gz usr/share/bash-completion/completions/flprotocol \
-    usr/share/ansible/plugins/modules/flprotocol.py; do
+    usr/share/ansible/plugins/modules/flprotocol.py usr/share/lintian/overrides/flprotocol; do
     grep -q " \./$File\$" <<<"$Contents" || fail "package lacks $File"
 done
+
+# Where Ansible takes a module from: ansible-doc names the file.
+module_file() {
+    ansible-doc -t module -j flprotocol | python3 -c \
+        'import json, sys; print(json.load(sys.stdin)["flprotocol"]["doc"]["filename"])'
+}
+# Installed under another prefix, the module is where the install says to
+# point ANSIBLE_LIBRARY, and Ansible finds it there.
+Modules=$Stage/local/share/ansible/plugins/modules
+Said=$(cmake --install "$Build" --prefix "$Stage/local")
+grep -qF "ANSIBLE_LIBRARY=$Modules " <<<"$Said" ||
+    fail "the install into $Stage/local does not say to set ANSIBLE_LIBRARY=$Modules"
+if command -v ansible-doc >/dev/null; then
+    Found=$(ANSIBLE_LIBRARY=$Modules module_file) || fail "ansible-doc with ANSIBLE_LIBRARY=$Modules"
+    [ "$Found" = "$Modules/flprotocol.py" ] || fail "Ansible took the module from $Found"
+else
+    [ -n "${CI:-}" ] && fail "ansible-doc is not installed (package ansible-core)"
+    echo "package: ansible-core is not installed; where Ansible finds the module is not checked"
+fi
 
 # lintian as an unprivileged user, on the package in a folder it can read.
 # An error or a warning fails, and so do the hardening and desktop-entry notes.
@@ -120,6 +141,16 @@ else
     test -x /usr/bin/flprotocol || fail "nothing installed at /usr/bin/flprotocol"
     Version=$(/usr/bin/flprotocol --version 2>&1) || fail "flprotocol --version: $Version"
     [ "$Version" = "$Name $PackageVersion" ] || fail "flprotocol --version printed: $Version"
+    # Ansible finds the package's module without being told where.
+    if command -v ansible-doc >/dev/null; then
+        Found=$(
+            unset ANSIBLE_LIBRARY
+            module_file
+        ) ||
+            fail "ansible-doc does not find the installed module"
+        [ "$Found" = /usr/share/ansible/plugins/modules/flprotocol.py ] ||
+            fail "Ansible took the module from $Found"
+    fi
     # With no arguments the installed binary starts the installed window program.
     opens_window /usr/bin/flprotocol
     apt-get purge -y -q -o DPkg::Lock::Timeout=300 flprotocol >/dev/null
