@@ -8,9 +8,11 @@
 #include "platform/system/SysUtils.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/Quoting.h"
+#include "platform/wine/LauncherPrefixes.h"
 #include "platform/wine/WinePrefix.h"
 #include "platform/wine/WineServer.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -58,11 +60,7 @@ const char OptionLines[] =
     "  --json             print one JSON object (an array for --list-prefixes)\n"
     "  --list-prefixes    print each prefix that holds Halvora, one a line\n"
     "  -h, --help         print this help\n"
-    "  --version          print the version\n"
-    "\nThe prefix is --prefix DIR, else $WINEPREFIX, else ~/.wine when it holds\n"
-    "Halvora, else the one prefix of the launchers (Bottles, Lutris, PlayOnLinux,\n"
-    "CrossOver, Steam) that holds it.\n"
-    "\nExit codes:\n";
+    "  --version          print the version\n";
 
 const char TryHelp[] = "Try 'flprotocol --help'.\n";
 
@@ -224,8 +222,32 @@ std::string Parse(int argc, char** argv, TOptions& Options) {
     return std::string();
 }
 
+// Words set in lines of at most 79 columns.
+std::string Filled(const std::string& Words) {
+    std::string Text, Line;
+    size_t Start = 0;
+    while (Start < Words.size()) {
+        size_t End = std::min(Words.find(' ', Start), Words.size());
+        std::string Word = Words.substr(Start, End - Start);
+        if (!Line.empty() && Line.size() + 1 + Word.size() > 79) {
+            Text += Line + "\n";
+            Line.clear();
+        }
+        Line += (Line.empty() ? "" : " ") + Word;
+        Start = End + 1;
+    }
+    return Text + Line + "\n";
+}
+
 std::string HelpText() {
-    std::string Text = std::string(UsageLines) + OptionLines;
+    std::string Launchers;
+    for (const std::string& Name : LauncherNames())
+        Launchers += (Launchers.empty() ? "" : ", ") + Name;
+    std::string Text = std::string(UsageLines) + OptionLines + "\n" +
+                       Filled("The prefix is --prefix DIR, else $WINEPREFIX, else ~/.wine when it "
+                              "holds Halvora, else the one prefix of the launchers (" +
+                              Launchers + ") that holds it.") +
+                       "\nExit codes:\n";
     for (const TExitCodeRow& Row : ExitCodes)
         Text += "  " + std::to_string(Row.Code) + "  " + Row.Meaning + "\n";
     return Text;

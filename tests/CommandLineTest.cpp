@@ -1,8 +1,12 @@
 // The command line, run as a whole process without a display: its outcomes,
 // exit codes, messages and JSON output, the latter through a strict parser.
 #include "app/CommandLine.h"
+#include "platform/wine/LauncherPrefixes.h"
 #include "tests/TestSupport.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -11,6 +15,8 @@
 #include <optional>
 #include <pwd.h>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -713,6 +719,154 @@ TEST_F(CommandLine, HelpManualAndReadmeAgree) {
          Rest = Match.suffix()) {
         EXPECT_NE(Manual.find(Match.str()), std::string::npos) << Match.str();
     }
+}
+
+// The manual page as its reader sees it, set by groff on lines long enough
+// that each paragraph is one; nullopt when groff is not installed.
+std::optional<std::string> ManualText() {
+    std::string Groff;
+    std::string_view Path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    for (size_t Start = 0; Start <= Path.size() && Groff.empty();) {
+        size_t End = std::min(Path.find(':', Start), Path.size());
+        std::string Candidate = std::string(Path.substr(Start, End - Start)) + "/groff";
+        if (access(Candidate.c_str(), X_OK) == 0)
+            Groff = Candidate;
+        Start = End + 1;
+    }
+    if (Groff.empty())
+        return std::nullopt;
+    TRun Set = RunUtility({"-man", "-Tascii", "-P", "-cbou", "-rLL=5000n", "-rHY=0",
+                           FLP_SOURCE_DIR "/packaging/flprotocol.1.in"},
+                          {}, false, Groff);
+    EXPECT_EQ(Set.Code, 0) << Set.Err;
+    return Set.Out;
+}
+
+// The lines of Text after the one that is Heading, up to the next heading:
+// in the manual page a line that starts with a letter, in README one that
+// starts with Mark.
+std::vector<std::string> Section(const std::string& Text, const std::string& Heading,
+                                 const std::string& Mark = "") {
+    std::vector<std::string> Lines;
+    std::istringstream Stream(Text);
+    bool In = false;
+    for (std::string Line; std::getline(Stream, Line);) {
+        bool IsHeading =
+            Mark.empty() ? !Line.empty() && std::isalpha(Line[0] & 0xff) : Line.starts_with(Mark);
+        if (IsHeading) {
+            if (In)
+                break;
+            In = Line == Heading;
+        } else if (In) {
+            Lines.push_back(Line);
+        }
+    }
+    return Lines;
+}
+
+// The names of an object's keys, those of the objects inside it too.
+void KeyNames(const TJson& Value, std::set<std::string>& Names) {
+    if (Value.is_object())
+        for (const auto& [Key, Inner] : Value.items()) {
+            Names.insert(Key);
+            KeyNames(Inner, Names);
+        }
+    else if (Value.is_array())
+        for (const TJson& Inner : Value)
+            KeyNames(Inner, Names);
+}
+
+// What the manual page says of the program is what the program does: the
+// options it names are those the program takes and --help gives, its exit
+// codes are the program's table, its launchers (and README's and --help's)
+// are those the search goes through, in its order, and its --json entry
+// names every key the program prints.
+TEST_F(CommandLine, ManualPageAndReadmeNameWhatTheProgramDoes) {
+    std::optional<std::string> Page = ManualText();
+    if (!Page) {
+        if (std::getenv("CI"))
+            FAIL() << "groff is not installed (package groff-base)";
+        GTEST_SKIP() << "groff is not installed (package groff-base)";
+    }
+    std::string Help = RunUtility({"--help"}, {}).Out;
+    auto Options = [](const std::string& Text) {
+        std::set<std::string> Found;
+        std::smatch Match;
+        for (std::string Rest = Text; std::regex_search(Rest, Match, std::regex("--[a-z-]+"));
+             Rest = Match.suffix())
+            Found.insert(Match.str());
+        return Found;
+    };
+    EXPECT_EQ(Options(*Page), Options(Help));
+    for (const std::string& Option : Options(*Page)) {
+        TRun Run = RunUtility({Option}, {{"HOME", Home.File("nobody")}});
+        EXPECT_EQ(Run.Err.find("unknown option"), std::string::npos) << Run.Err;
+    }
+
+    // Under "With arguments": "CODE  MEANING (KIND)", and what else holds for it.
+    std::vector<std::string> Status = Section(*Page, "EXIT STATUS");
+    auto Arguments = std::find_if(Status.begin(), Status.end(), [](const std::string& Line) {
+        return Line.find("With arguments") != std::string::npos;
+    });
+    ASSERT_NE(Arguments, Status.end());
+    std::vector<std::string> Rows, Table;
+    std::smatch Match;
+    for (auto Line = Arguments; Line != Status.end(); ++Line)
+        if (std::regex_match(*Line, Match, std::regex(" +([0-9]+) +(.*) \\(([a-z-]+)\\)(;.*)?")))
+            Rows.push_back(Match[1].str() + " " + Match[2].str() + " (" + Match[3].str() + ")");
+    for (const TExitCodeRow& Row : ExitCodeTable())
+        Table.push_back(std::to_string(Row.Code) + " " + Row.Meaning + " (" + Row.Kind + ")");
+    EXPECT_EQ(Rows, Table);
+
+    // The page's bullets and README's table rows, each starting with the
+    // launcher's name.
+    std::vector<std::string> Names = LauncherNames();
+    std::vector<std::string> Bullets, TableRows, HelpNames;
+    std::string HelpLine = std::regex_replace(Help, std::regex("\n"), " ");
+    ASSERT_TRUE(std::regex_search(HelpLine, Match, std::regex("launchers \\(([^)]*)\\)")));
+    std::string HelpList = Match[1];
+    for (size_t Start = 0; Start <= HelpList.size();) {
+        size_t End = std::min(HelpList.find(", ", Start), HelpList.size());
+        HelpNames.push_back(HelpList.substr(Start, End - Start));
+        Start = End + 2;
+    }
+    EXPECT_EQ(HelpNames, Names);
+    for (const std::string& Line : Section(*Page, "WHERE THE HOST IS LOOKED FOR"))
+        if (std::regex_match(Line, Match, std::regex(" +o ([^ :]+)[ :].*")))
+            Bullets.push_back(Match[1]);
+    EXPECT_EQ(Bullets, Names);
+    std::string Readme = ReadBytes(FLP_SOURCE_DIR "/README.md");
+    for (const std::string& Line : Section(Readme, "## Where it looks for the Wine prefix", "## "))
+        if (std::regex_match(Line, Match, std::regex(" *\\| ([A-Za-z]+)[^|]*\\|.*")) &&
+            Match[1] != "launcher")
+            TableRows.push_back(Match[1]);
+    EXPECT_EQ(TableRows, Names);
+
+    // Every key of the objects that --json prints, named in its entry; the
+    // listing's keys, all of them and no other, in its sentence.
+    std::string Json;
+    for (const std::string& Line : Section(*Page, "OPTIONS"))
+        if (Line.starts_with("       --json "))
+            Json = Line;
+    ASSERT_FALSE(Json.empty());
+    std::string Prefix = MakeHost(".cxoffice/Halvora", Version5);
+    std::set<std::string> Printed;
+    for (const std::vector<std::string>& Args : std::vector<std::vector<std::string>>{
+             {"--set=http", "--check", "--json"}, {"--status", "--json", "--prefix=/nowhere"}})
+        KeyNames(Parsed(RunUtility(Args, WithPrefix(Prefix)).Out), Printed);
+    ASSERT_TRUE(Printed.contains("check") && Printed.contains("error"));
+    for (const std::string& Key : Printed)
+        EXPECT_TRUE(std::regex_search(Json, std::regex("\\b" + Key + "\\b"))) << Key;
+    TJson Listed = Parsed(RunUtility({"--list-prefixes", "--json"}, {{"HOME", Home.File("")}}).Out);
+    ASSERT_TRUE(Listed.is_array() && Listed.size() == 1) << Listed;
+    std::set<std::string> ListKeys, Named;
+    KeyNames(Listed, ListKeys);
+    ASSERT_TRUE(std::regex_search(Json, Match, std::regex("array of ([^.]*)\\.")));
+    std::string Words = std::regex_replace(Match[1].str(), std::regex(",? and |, "), " ");
+    std::istringstream Stream(Words);
+    for (std::string Word; Stream >> Word;)
+        Named.insert(Word);
+    EXPECT_EQ(Named, ListKeys);
 }
 
 } // namespace

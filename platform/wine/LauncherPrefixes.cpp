@@ -102,6 +102,13 @@ std::vector<TLauncherPrefix> LauncherPrefixes(const std::string& Home) {
     return Collector.Sorted();
 }
 
+std::vector<std::string> LauncherNames() {
+    std::vector<std::string> Names;
+    for (const TSource& Source : Sources)
+        Names.push_back(Source.Launcher);
+    return Names;
+}
+
 std::vector<std::string> LauncherPlaces(const std::string& Home) {
     std::vector<std::string> Where = {Home + "/.wine"};
     for (const std::string& Folder : BottlesFolders(Home))

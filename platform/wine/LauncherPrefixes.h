@@ -33,6 +33,10 @@ struct TLauncherPrefix {
 //   Phoenicis    ~/.Phoenicis/containers/wineprefix/NAME
 std::vector<TLauncherPrefix> LauncherPrefixes(const std::string& Home);
 
+// The launchers LauncherPrefixes looks through, in its order, by the names
+// it gives them (TLauncherPrefix::Launcher).
+std::vector<std::string> LauncherNames();
+
 // The places LauncherPrefixes looks through, with the records it reads there,
 // for telling the user.
 std::vector<std::string> LauncherPlaces(const std::string& Home);
