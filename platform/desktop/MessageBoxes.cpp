@@ -42,8 +42,6 @@ TScreenCenteredBox::TScreenCenteredBox(Icon BoxIcon, const std::string& Caption,
     // Above the stay-on-top form it belongs to and, with no form yet, above
     // whatever else is on the screen.
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
-    // A name in the text is shown as it is, never read as markup.
-    setTextFormat(Qt::PlainText);
 }
 
 void TScreenCenteredBox::showEvent(QShowEvent* Event) {

@@ -1,7 +1,7 @@
 // The message box every standard box is built on: modal, centred on the
 // screen when it is shown, kept above other windows, and at least as wide as
-// its caption needs. Its text is plain text, laid out on one line as long as
-// it is no wider than half the screen and wrapped at that width otherwise;
+// its caption needs. Its text is laid out on one line as long as it is no
+// wider than half the screen, and wrapped at that width otherwise;
 // a box without an icon keeps no room for one. While a form is shown the box
 // is owned by it (a transient of its window, with no taskbar entry of its
 // own), so that it stacks above a stay-on-top form; with no form shown it
@@ -21,9 +21,9 @@ public:
     // The window that held the box on the screen when it was last hidden
     // (see ScreenWindowOf); 0 before.
     unsigned HiddenFrom() const { return ScreenWindow; }
-    bool event(QEvent* Event) override;
 
 protected:
+    bool event(QEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
 
 private:
