@@ -1,29 +1,11 @@
 #include "platform/profile/IniFiles.h"
 
+#include "platform/profile/IniWrite.h"
 #include "platform/profile/ProfileApi.h"
-
-#include <cerrno>
-#include <cstring>
-#include <vector>
 
 std::string UnableToWriteMessage(const std::string& FileName) {
     return "Unable to write to " + FileName;
 }
-
-namespace {
-
-// A refused write says so; one that failed partway says what is on disk.
-[[noreturn]] void RaiseWriteError(const std::string& FileName) {
-    int Error = errno; // before anything else can change it
-    std::string Reason = ProfileWriteReason();
-    if (Reason.empty() && Error != 0)
-        Reason = std::strerror(Error);
-    const std::string& Report = ProfileWriteReport();
-    throw EIniFileException(Report.empty() ? UnableToWriteMessage(FileName) : Report,
-                            std::move(Reason));
-}
-
-} // namespace
 
 TIniFile::TIniFile(std::string AFileName) : FileName(std::move(AFileName)) {}
 
@@ -43,12 +25,7 @@ void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
                            const std::string& Value) {
     if (!WritePrivateProfileStringA(Section.c_str(), Ident.c_str(), Value.c_str(),
                                     FileName.c_str()))
-        RaiseWriteError(FileName);
-}
-
-void TIniFile::DeleteKey(const std::string& Section, const std::string& Ident) {
-    if (!WritePrivateProfileStringA(Section.c_str(), Ident.c_str(), nullptr, FileName.c_str()))
-        RaiseWriteError(FileName);
+        RaiseIniWriteError(FileName);
 }
 
 std::optional<std::string> TIniFile::ReadValue(const std::string& Section,
@@ -59,14 +36,4 @@ std::optional<std::string> TIniFile::ReadValue(const std::string& Section,
     if (Value == Absent)
         return std::nullopt;
     return Value;
-}
-
-void TIniFile::WriteKeys(
-    const std::string& Section,
-    const std::vector<std::pair<std::string, std::optional<std::string>>>& Keys) {
-    std::vector<TProfileKey> Changes;
-    for (const auto& [Ident, Value] : Keys)
-        Changes.push_back({Ident.c_str(), Value ? Value->c_str() : nullptr});
-    if (!WritePrivateProfileKeys(Section.c_str(), Changes, FileName.c_str()))
-        RaiseWriteError(FileName);
 }

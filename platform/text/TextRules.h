@@ -110,6 +110,14 @@ constexpr bool IsSurrogatePairAt(std::u16string_view Text, size_t I) {
     return I + 1 < Text.size() && IsHighSurrogate(Text[I]) && IsLowSurrogate(Text[I + 1]);
 }
 
+// True when every byte of Text is plain ASCII, the same in every code page.
+constexpr bool IsAscii(std::string_view Text) {
+    for (char C : Text)
+        if (static_cast<unsigned char>(C) >= 0x80)
+            return false;
+    return true;
+}
+
 // A UTF-16 code unit from its two bytes in file order: little-endian
 // (UTF-16LE, as Windows and Wine store text) unless BigEndian.
 constexpr char16_t Utf16Unit(char First, char Second, bool BigEndian = false) {
