@@ -1,28 +1,21 @@
+// The command line's options, output, JSON and exit codes, the same on every
+// platform; where the host is and how a write is refused are the platform
+// part's (CommandLineParts.h).
 #include "app/CommandLine.h"
 
-#include "app/PrefixChoice.h"
-#include "host/HostOperation.h"
+#include "app/CommandLineParts.h"
 #include "host/HostProduct.h"
 #include "platform/profile/IniFiles.h"
 #include "platform/system/ProjectInfo.h"
 #include "platform/system/SysUtils.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/Quoting.h"
-#include "platform/wine/LauncherPrefixes.h"
-#include "platform/wine/WinePrefix.h"
-#include "platform/wine/WineServer.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-using TJson = nlohmann::ordered_json;
 
 namespace {
 
@@ -40,62 +33,81 @@ const std::array<TExitCodeRow, 9> ExitCodes = {{
     {ExitNotPrefix, "not-prefix", "the folder is not a Wine prefix (missing, or no system.reg)"},
 }};
 
-const char UsageLines[] =
-    "Usage:\n"
-    "  flprotocol                    the window\n"
-    "  flprotocol --status [--prefix DIR] [--json]\n"
-    "  flprotocol --set http|ftp [--prefix DIR] [--check] [--quiet] [--json]\n"
-    "  flprotocol --list-prefixes [--json]\n"
-    "  flprotocol -h|--help\n"
-    "  flprotocol --version\n";
-
-const char OptionLines[] =
-    "\nOptions:\n"
-    "  --status           print the stored protocol, ftp or http\n"
-    "  --set http|ftp     settle the host on the protocol: http is Protocol=http with\n"
-    "                     InitDir=korvane/oBRX, ftp is both keys absent\n"
-    "  --check            with --set, say what would be done and write nothing\n"
-    "  --quiet            with --set, print nothing on success\n"
-    "  --prefix DIR       use the Wine prefix DIR (an absolute path)\n"
-    "  --json             print one JSON object (an array for --list-prefixes)\n"
-    "  --list-prefixes    print each prefix that holds Halvora, one a line\n"
-    "  -h, --help         print this help\n"
-    "  --version          print the version\n";
-
-const char TryHelp[] = "Try 'flprotocol --help'.\n";
-
-enum TAction { NoAction, Status, Set, ListPrefixes, Help, Version };
-
-struct TOptions {
-    TAction Action = NoAction;
-    std::string Target;
-    std::optional<std::string> Prefix;
-    bool Check = false;
-    bool Quiet = false;
-    bool Json = false;
+// The help's lines for the options, in the order the help gives them; the
+// prefix's options only where there are Wine prefixes.
+enum TWhere { Everywhere, WithPrefixes, WithoutPrefixes };
+struct TOptionLine {
+    const char* Text;
+    TWhere Where;
+};
+const TOptionLine OptionLines[] = {
+    {"  --status           print the stored protocol, ftp or http\n", Everywhere},
+    {"  --set http|ftp     settle the host on the protocol: http is Protocol=http with\n"
+     "                     InitDir=korvane/oBRX, ftp is both keys absent\n",
+     Everywhere},
+    {"  --check            with --set, say what would be done and write nothing\n", Everywhere},
+    {"  --quiet            with --set, print nothing on success\n", Everywhere},
+    {"  --prefix DIR       use the Wine prefix DIR (an absolute path)\n", WithPrefixes},
+    {"  --json             print one JSON object (an array for --list-prefixes)\n", WithPrefixes},
+    {"  --json             print one JSON object\n", WithoutPrefixes},
+    {"  --list-prefixes    print each prefix that holds Halvora, one a line\n", WithPrefixes},
+    {"  -h, --help         print this help\n", Everywhere},
+    {"  --version          print the version\n", Everywhere},
 };
 
-// A failure: the exit code, the message (UTF-8, names quoted), the path it
-// concerns, and the host's version (ANSI) once it has been read.
-struct TFailure {
-    TExitCode Code;
-    std::string Message;
-    std::string Path;
-    std::optional<std::string> Version = std::nullopt;
-};
+std::string UsageLines() {
+    const std::string Name = std::string("  ") + CommandName;
+    const std::string Prefix = HasPrefixes ? " [--prefix DIR]" : "";
+    std::string Text = "Usage:\n";
+    if (HasPrefixes)
+        Text += Name + std::string(32 - Name.size(), ' ') + "the window\n";
+    Text += Name + " --status" + Prefix + " [--json]\n";
+    Text += Name + " --set http|ftp" + Prefix + " [--check] [--quiet] [--json]\n";
+    if (HasPrefixes)
+        Text += Name + " --list-prefixes [--json]\n";
+    return Text + Name + " -h|--help\n" + Name + " --version\n";
+}
+
+std::string TryHelp() {
+    return std::string("Try '") + CommandName + " --help'.\n";
+}
+
+// The meaning of an exit code here: those of a prefix only where there are
+// prefixes (nothing elsewhere).
+const char* MeaningHere(const TExitCodeRow& Row) {
+    if (HasPrefixes)
+        return Row.Meaning;
+    if (Row.Code == ExitNotOwner || Row.Code == ExitNotPrefix)
+        return nullptr;
+    return Row.Code == ExitUsage ? "a bad option or value" : Row.Meaning;
+}
+
+} // namespace
 
 void Out(const std::string& Text) {
-    std::fwrite(Text.data(), 1, Text.size(), stdout);
+    WriteOutput(Text);
+}
+
+std::string Filled(const std::string& Words) {
+    std::string Text, Line;
+    size_t Start = 0;
+    while (Start < Words.size()) {
+        size_t End = std::min(Words.find(' ', Start), Words.size());
+        std::string Word = Words.substr(Start, End - Start);
+        if (!Line.empty() && Line.size() + 1 + Word.size() > 79) {
+            Text += Line + "\n";
+            Line.clear();
+        }
+        Line += (Line.empty() ? "" : " ") + Word;
+        Start = End + 1;
+    }
+    return Text + Line + "\n";
 }
 
 void Err(const std::string& Text) {
-    std::string Line = "flprotocol: " + Text + "\n";
-    std::fwrite(Line.data(), 1, Line.size(), stderr);
+    WriteError(std::string(ProgramName) + ": " + Text + "\n");
 }
 
-// The rule for bytes from the file system in the JSON: valid UTF-8 is a
-// string; anything else is an array of its bytes, as numbers, so that a
-// script gets the path back whole (bytes(value) in Python) for --prefix.
 TJson JsonPath(const std::string& Bytes) {
     if (IsValidUtf8(Bytes))
         return Bytes;
@@ -105,14 +117,16 @@ TJson JsonPath(const std::string& Bytes) {
     return Array;
 }
 
-TJson JsonOptional(const std::optional<std::string>& Ansi) {
-    return Ansi ? TJson(JsonPath(AnsiToUtf8(*Ansi))) : TJson(nullptr);
-}
-
 void OutJson(const TJson& Value) {
     // Every string put in is valid UTF-8 already; the replacement only keeps
     // the output valid should one not be.
     Out(Value.dump(-1, ' ', false, TJson::error_handler_t::replace) + "\n");
+}
+
+namespace {
+
+TJson JsonOptional(const std::optional<std::string>& Ansi) {
+    return Ansi ? TJson(JsonPath(AnsiToUtf8(*Ansi))) : TJson(nullptr);
 }
 
 const char* KindOf(TExitCode Code) {
@@ -131,19 +145,8 @@ void OutFailureJson(const TFailure& Failure) {
     OutJson({{"error", Error}});
 }
 
-int Fail(const TOptions& Options, const TFailure& Failure) {
-    Err(Failure.Message);
-    if (Options.Json)
-        OutFailureJson(Failure);
-    return Failure.Code;
-}
-
-int UsageError(const TOptions& Options, const std::string& Why) {
-    Err(Why);
-    std::fwrite(TryHelp, 1, sizeof TryHelp - 1, stderr);
-    if (Options.Json)
-        OutFailureJson({ExitUsage, Why, ""});
-    return ExitUsage;
+TJson StoredJson(const TStoredKeys& Keys) {
+    return {{"Protocol", JsonOptional(Keys.Protocol)}, {"InitDir", JsonOptional(Keys.InitDir)}};
 }
 
 std::string Quoted(std::string_view Arg) {
@@ -170,6 +173,10 @@ std::string Parse(int argc, char** argv, TOptions& Options) {
             Name = Arg.substr(0, Equals);
             Value = Arg.substr(Equals + 1);
         }
+        if (!HasPrefixes && (Name == "--prefix" || Name == "--list-prefixes"))
+            return std::string(Name) +
+                   " is for a Wine prefix, and there is none here: the host is found in this "
+                   "system's registry.";
         bool TakesValue = Name == "--set" || Name == "--prefix";
         if (TakesValue && !Value) {
             if (I + 1 >= argc)
@@ -195,8 +202,7 @@ std::string Parse(int argc, char** argv, TOptions& Options) {
         else if (Name == "--version")
             Ok = SetAction(Version);
         else if (Name == "--prefix") {
-            if (Options.Prefix && WithoutTrailingSlashes(*Options.Prefix) !=
-                                      WithoutTrailingSlashes(std::string(*Value)))
+            if (Options.Prefix && !SamePrefix(*Options.Prefix, std::string(*Value)))
                 return "--prefix is given twice, with different folders.";
             Options.Prefix = std::string(*Value);
         } else if (Name == "--check")
@@ -208,7 +214,9 @@ std::string Parse(int argc, char** argv, TOptions& Options) {
         else
             return "unknown option " + Quoted(Arg) + ".";
         if (!Ok)
-            return "Give only one of --status, --set, --list-prefixes, --help and --version.";
+            return HasPrefixes
+                       ? "Give only one of --status, --set, --list-prefixes, --help and --version."
+                       : "Give only one of --status, --set, --help and --version.";
     }
     if (Options.Action == NoAction)
         return "no command given.";
@@ -218,61 +226,38 @@ std::string Parse(int argc, char** argv, TOptions& Options) {
         return "--prefix goes with --status and --set only.";
     if (Options.Json && Options.Action != Status && Options.Action != Set &&
         Options.Action != ListPrefixes)
-        return "--json goes with --status, --set and --list-prefixes only.";
+        return HasPrefixes ? "--json goes with --status, --set and --list-prefixes only."
+                           : "--json goes with --status and --set only.";
     return std::string();
 }
 
-// Words set in lines of at most 79 columns.
-std::string Filled(const std::string& Words) {
-    std::string Text, Line;
-    size_t Start = 0;
-    while (Start < Words.size()) {
-        size_t End = std::min(Words.find(' ', Start), Words.size());
-        std::string Word = Words.substr(Start, End - Start);
-        if (!Line.empty() && Line.size() + 1 + Word.size() > 79) {
-            Text += Line + "\n";
-            Line.clear();
-        }
-        Line += (Line.empty() ? "" : " ") + Word;
-        Start = End + 1;
-    }
-    return Text + Line + "\n";
-}
-
 std::string HelpText() {
-    std::string Launchers;
-    for (const std::string& Name : LauncherNames())
-        Launchers += (Launchers.empty() ? "" : ", ") + Name;
-    std::string Text = std::string(UsageLines) + OptionLines + "\n" +
-                       Filled("The prefix is --prefix DIR, else $WINEPREFIX, else ~/.wine when it "
-                              "holds Halvora, else the one prefix of the launchers (" +
-                              Launchers + ") that holds it.") +
-                       "\nExit codes:\n";
+    std::string Text = UsageLines() + "\nOptions:\n";
+    for (const TOptionLine& Line : OptionLines)
+        if (Line.Where == Everywhere || (Line.Where == WithPrefixes) == HasPrefixes)
+            Text += Line.Text;
+    Text += "\n" + WhereLooked() + "\nExit codes:\n";
     for (const TExitCodeRow& Row : ExitCodes)
-        Text += "  " + std::to_string(Row.Code) + "  " + Row.Meaning + "\n";
+        if (const char* Meaning = MeaningHere(Row))
+            Text += "  " + std::to_string(Row.Code) + "  " + Meaning + "\n";
     return Text;
 }
 
-int ListHostPrefixes(const TOptions& Options) {
-    std::vector<TLauncherPrefix> Found = PrefixesWithHost();
-    if (Options.Json) {
-        TJson Array = TJson::array();
-        for (const TLauncherPrefix& P : Found)
-            Array.push_back({{"launcher", P.Launcher},
-                             {"name", JsonPath(P.Name)},
-                             {"path", JsonPath(P.Path)},
-                             {"owner", JsonPath(P.Owner)}});
-        if (!Found.empty())
-            OutJson(Array);
-    } else {
-        for (const TLauncherPrefix& P : Found)
-            Out(QuotedName(P.Path) + "\n");
-    }
-    if (Found.empty())
-        return Fail(Options,
-                    {ExitNotInstalled,
-                     "Halvora not installed\n" + LookedMessage(LauncherPlaces(HomeFolder())), ""});
-    return ExitDone;
+} // namespace
+
+int Fail(const TOptions& Options, const TFailure& Failure) {
+    Err(Failure.Message);
+    if (Options.Json)
+        OutFailureJson(Failure);
+    return Failure.Code;
+}
+
+int UsageError(const TOptions& Options, const std::string& Why) {
+    Err(Why);
+    WriteError(TryHelp());
+    if (Options.Json)
+        OutFailureJson({ExitUsage, Why, ""});
+    return ExitUsage;
 }
 
 TExitCode ExitFor(THostFault Fault) {
@@ -294,88 +279,40 @@ TExitCode ExitFor(THostFault Fault) {
     return ExitDone;
 }
 
-TJson StoredJson(const TStoredKeys& Keys) {
-    return {{"Protocol", JsonOptional(Keys.Protocol)}, {"InitDir", JsonOptional(Keys.InitDir)}};
-}
-
-int StatusOrSet(const TOptions& Options) {
-    TPrefixChoice Choice = ChoosePrefix(Options.Prefix);
-    switch (Choice.Kind) {
-    case TPrefixChoice::Refused:
-        return UsageError(Options, Choice.Error);
-    case TPrefixChoice::Several: {
-        std::string Text = "Halvora is installed in several Wine prefixes; name one with --prefix:";
-        for (const TLauncherPrefix& P : Choice.Found)
-            Text +=
-                "\n  " + QuotedName(P.Path) + " (" + P.Launcher + ", " + QuotedName(P.Name) + ")";
-        return Fail(Options, {ExitUsage, Text, ""});
-    }
-    case TPrefixChoice::NoneFound:
-        return Fail(Options, {ExitNotInstalled,
-                              "Halvora not installed\n" + LookedMessage(Choice.Looked), ""});
-    case TPrefixChoice::Chosen:
-        break;
-    }
-    if (std::string Note = AlsoHoldingMessage(Choice); !Note.empty())
-        Err(Note);
-    SetWinePrefixPath(Choice.Path);
-    THostGate Gate = PassHostGate();
+std::optional<std::string> VersionKnown(const THostGate& Gate) {
     // The gate reads the version last: it is known once the gate passes, and
     // for the fault it gives.
-    std::optional<std::string> Version;
     if (Gate.Fault == THostFault::None || Gate.Fault == THostFault::TooOld)
-        Version = Gate.Version;
-    if (Gate.Fault != THostFault::None)
-        return Fail(Options, {ExitFor(Gate.Fault), Gate.Reason, Gate.Path, Version});
-    bool ServerRunning = WineServerRunning(Choice.Path);
-    if (ServerRunning)
-        Err(WineServerWarning(Choice.Path));
+        return Gate.Version;
+    return std::nullopt;
+}
 
-    TSwitch Result;
-    if (Options.Action == Set) {
-        // A refused write gives the system's reason; --check makes the same
-        // checks the write would make, short of writing, to foresee it.
-        try {
-            Result =
-                SwitchProtocol(Gate.ConfigFile, Options.Target, TSettle::BothKeys, Options.Check);
-        } catch (const EIniFileException& E) {
-            return Fail(Options,
-                        {ExitFailed, WriteFailureText(E, Gate), *Gate.ConfigPath, Version});
-        }
-        if (Options.Check && Result.Changed)
-            if (std::optional<std::string> Reason = WriteRefusal(*Gate.ConfigPath))
-                return Fail(Options, {ExitFailed,
-                                      "would fail: " +
-                                          WriteFailureText(UnableToWriteMessage(Gate.ConfigFile),
-                                                           Gate, *Reason),
-                                      *Gate.ConfigPath, Version});
-    } else {
-        Result.Before = Result.After = ReadStoredKeys(Gate.ConfigFile);
-    }
-
+int ReportSwitch(const TOptions& Options, const THostGate& Gate, const TSwitch& Result,
+                 const std::optional<std::string>& Prefix, std::optional<bool> ServerRunning) {
     std::string Before = AnsiToUtf8(StoredProtocolText(Result.Before));
     std::string After = AnsiToUtf8(StoredProtocolText(Result.After));
     if (Options.Json) {
         // "before" and "after" are the protocols the values mean; the keys
         // themselves, as they were and as they are (or would be), follow.
-        TJson Object = {
-            {"prefix", JsonPath(Choice.Path)},
-            {"config",
-             {{"windows", JsonPath(AnsiToUtf8(Gate.ConfigFile))},
-              {"linux", JsonPath(*Gate.ConfigPath)}}},
-            {"version", JsonPath(AnsiToUtf8(Gate.Version))},
-            {"before", ProtocolShown(StoredProtocolText(Result.Before))},
-            {"after", ProtocolShown(StoredProtocolText(Result.After))},
-            {"stored_before", StoredJson(Result.Before)},
-            {"stored_after", StoredJson(Result.After)},
-            // What the file holds when the run ends, for the scripts that
-            // read this field from before the two above.
-            {"stored", StoredJson(Options.Check ? Result.Before : Result.After)},
-            {"changed", Result.Changed},
-        };
+        TJson Object;
+        if (Prefix)
+            Object["prefix"] = JsonPath(*Prefix);
+        Object["config"]["windows"] = JsonPath(AnsiToUtf8(Gate.ConfigFile));
+        if (Gate.ConfigPath)
+            Object["config"]["linux"] = JsonPath(*Gate.ConfigPath);
+        Object["version"] = JsonPath(AnsiToUtf8(Gate.Version));
+        Object["before"] = ProtocolShown(StoredProtocolText(Result.Before));
+        Object["after"] = ProtocolShown(StoredProtocolText(Result.After));
+        Object["stored_before"] = StoredJson(Result.Before);
+        Object["stored_after"] = StoredJson(Result.After);
+        // What the file holds when the run ends, for the scripts that read
+        // this field from before the two above.
+        Object["stored"] = StoredJson(Options.Check ? Result.Before : Result.After);
+        Object["changed"] = Result.Changed;
         if (Options.Check)
             Object["check"] = true;
-        Object["wineserver_running"] = ServerRunning;
+        if (ServerRunning)
+            Object["wineserver_running"] = *ServerRunning;
         OutJson(Object);
     } else if (Options.Action == Status) {
         Out(ProtocolShown(StoredProtocolText(Result.Before)) + "\n");
@@ -388,8 +325,6 @@ int StatusOrSet(const TOptions& Options) {
     }
     return ExitDone;
 }
-
-} // namespace
 
 std::span<const TExitCodeRow> ExitCodeTable() {
     return ExitCodes;
@@ -418,8 +353,6 @@ int RunCommandLine(int argc, char** argv) {
     } catch (const EInOutError& E) {
         return Fail(Options,
                     {ExitReadError, QuotedName(AnsiToUtf8(WithFinalPeriod(E.GetMessage()))), ""});
-    } catch (const EPrefixNotOwned& E) {
-        return Fail(Options, {ExitNotOwner, QuotedName(AnsiToUtf8(E.GetMessage())), ""});
     } catch (const Exception& E) {
         return Fail(Options, {ExitFailed,
                               UnexpectedErrorHeading(E.GetClassName()) + "\n" +

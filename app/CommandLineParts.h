@@ -1,0 +1,80 @@
+// What the command line's shared part (CommandLine.cpp) and its platform part
+// (CommandLineWine.cpp on Linux, win32/CommandLineSystem.cpp on Windows) give
+// each other. For the command line's own sources.
+#pragma once
+
+#include "app/CommandLine.h"
+#include "host/HostOperation.h"
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+using TJson = nlohmann::ordered_json;
+
+enum TAction { NoAction, Status, Set, ListPrefixes, Help, Version };
+
+struct TOptions {
+    TAction Action = NoAction;
+    std::string Target;
+    std::optional<std::string> Prefix;
+    bool Check = false;
+    bool Quiet = false;
+    bool Json = false;
+};
+
+// A failure: the exit code, the message (UTF-8, names quoted), the path it
+// concerns, and the host's version (ANSI) once it has been read.
+struct TFailure {
+    TExitCode Code;
+    std::string Message;
+    std::string Path;
+    std::optional<std::string> Version = std::nullopt;
+};
+
+// Given by the platform part.
+
+// The command's name as the usage and the messages give it.
+extern const char CommandName[];
+// Whether the platform has Wine prefixes: --prefix and --list-prefixes.
+extern const bool HasPrefixes;
+// The help's closing paragraph: where the host is looked for.
+std::string WhereLooked();
+// Whether two values of --prefix name the same folder.
+bool SamePrefix(const std::string& A, const std::string& B);
+// Writes UTF-8 Text to standard output or standard error as the platform
+// shows it.
+void WriteOutput(const std::string& Text);
+void WriteError(const std::string& Text);
+// --status and --set, after parsing; --list-prefixes where there are prefixes.
+int StatusOrSet(const TOptions& Options);
+int ListHostPrefixes(const TOptions& Options);
+
+// Given by the shared part.
+
+// Words set in lines of at most 79 columns, the last ended too.
+std::string Filled(const std::string& Words);
+
+// Text on standard output; one line on standard error, after the
+// command's name.
+void Out(const std::string& Text);
+void Err(const std::string& Text);
+// Bytes from the file system in the JSON: valid UTF-8 is a string; anything
+// else is an array of its bytes, as numbers.
+TJson JsonPath(const std::string& Bytes);
+// Value on one line of standard output.
+void OutJson(const TJson& Value);
+// Prints Failure on standard error (and as JSON with --json); returns its code.
+int Fail(const TOptions& Options, const TFailure& Failure);
+TExitCode ExitFor(THostFault Fault);
+// A usage error: Why and the hint to --help on standard error (and as JSON
+// with --json); returns ExitUsage.
+int UsageError(const TOptions& Options, const std::string& Why);
+// The host's version when the gate has read it, for the failure's JSON.
+std::optional<std::string> VersionKnown(const THostGate& Gate);
+// Prints what --status or --set found and did, after a gate that passed. With
+// --json, "prefix" is given when Prefix is, "config" has "linux" when the
+// gate named the file there, and "wineserver_running" comes when
+// ServerRunning is given.
+int ReportSwitch(const TOptions& Options, const THostGate& Gate, const TSwitch& Result,
+                 const std::optional<std::string>& Prefix, std::optional<bool> ServerRunning);

@@ -1,0 +1,132 @@
+// The command line's part on Linux: the host in a Wine prefix, chosen with
+// --prefix or found, and a write's refusal told from the file system.
+#include "app/CommandLineParts.h"
+#include "app/PrefixChoice.h"
+#include "host/HostOperation.h"
+#include "platform/profile/IniFiles.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/Quoting.h"
+#include "platform/wine/LauncherPrefixes.h"
+#include "platform/wine/WinePrefix.h"
+#include "platform/wine/WineServer.h"
+
+#include <cstdio>
+
+const char CommandName[] = "flprotocol";
+const bool HasPrefixes = true;
+std::string WhereLooked() {
+    std::string Launchers;
+    for (const std::string& Name : LauncherNames())
+        Launchers += (Launchers.empty() ? "" : ", ") + Name;
+    return Filled("The prefix is --prefix DIR, else $WINEPREFIX, else ~/.wine when it holds "
+                  "Halvora, else the one prefix of the launchers (" +
+                  Launchers + ") that holds it.");
+}
+
+bool SamePrefix(const std::string& A, const std::string& B) {
+    return WithoutTrailingSlashes(A) == WithoutTrailingSlashes(B);
+}
+
+void WriteOutput(const std::string& Text) {
+    std::fwrite(Text.data(), 1, Text.size(), stdout);
+}
+
+void WriteError(const std::string& Text) {
+    std::fwrite(Text.data(), 1, Text.size(), stderr);
+}
+
+namespace {
+
+int ListPrefixesHolding(const TOptions& Options) {
+    std::vector<TLauncherPrefix> Found = PrefixesWithHost();
+    if (Options.Json) {
+        TJson Array = TJson::array();
+        for (const TLauncherPrefix& P : Found)
+            Array.push_back({{"launcher", P.Launcher},
+                             {"name", JsonPath(P.Name)},
+                             {"path", JsonPath(P.Path)},
+                             {"owner", JsonPath(P.Owner)}});
+        if (!Found.empty())
+            OutJson(Array);
+    } else {
+        for (const TLauncherPrefix& P : Found)
+            Out(QuotedName(P.Path) + "\n");
+    }
+    if (Found.empty())
+        return Fail(Options,
+                    {ExitNotInstalled,
+                     "Halvora not installed\n" + LookedMessage(LauncherPlaces(HomeFolder())), ""});
+    return ExitDone;
+}
+
+int StatusOrSetInPrefix(const TOptions& Options) {
+    TPrefixChoice Choice = ChoosePrefix(Options.Prefix);
+    switch (Choice.Kind) {
+    case TPrefixChoice::Refused:
+        return UsageError(Options, Choice.Error);
+    case TPrefixChoice::Several: {
+        std::string Text = "Halvora is installed in several Wine prefixes; name one with --prefix:";
+        for (const TLauncherPrefix& P : Choice.Found)
+            Text +=
+                "\n  " + QuotedName(P.Path) + " (" + P.Launcher + ", " + QuotedName(P.Name) + ")";
+        return Fail(Options, {ExitUsage, Text, ""});
+    }
+    case TPrefixChoice::NoneFound:
+        return Fail(Options, {ExitNotInstalled,
+                              "Halvora not installed\n" + LookedMessage(Choice.Looked), ""});
+    case TPrefixChoice::Chosen:
+        break;
+    }
+    if (std::string Note = AlsoHoldingMessage(Choice); !Note.empty())
+        Err(Note);
+    SetWinePrefixPath(Choice.Path);
+    THostGate Gate = PassHostGate();
+    std::optional<std::string> Version = VersionKnown(Gate);
+    if (Gate.Fault != THostFault::None)
+        return Fail(Options, {ExitFor(Gate.Fault), Gate.Reason, Gate.Path, Version});
+    bool ServerRunning = WineServerRunning(Choice.Path);
+    if (ServerRunning)
+        Err(WineServerWarning(Choice.Path));
+
+    TSwitch Result;
+    if (Options.Action == Set) {
+        // A refused write gives the system's reason; --check makes the same
+        // checks the write would make, short of writing, to foresee it.
+        try {
+            Result =
+                SwitchProtocol(Gate.ConfigFile, Options.Target, TSettle::BothKeys, Options.Check);
+        } catch (const EIniFileException& E) {
+            return Fail(Options,
+                        {ExitFailed, WriteFailureText(E, Gate), *Gate.ConfigPath, Version});
+        }
+        if (Options.Check && Result.Changed)
+            if (std::optional<std::string> Reason = WriteRefusal(*Gate.ConfigPath))
+                return Fail(Options, {ExitFailed,
+                                      "would fail: " +
+                                          WriteFailureText(UnableToWriteMessage(Gate.ConfigFile),
+                                                           Gate, *Reason),
+                                      *Gate.ConfigPath, Version});
+    } else {
+        Result.Before = Result.After = ReadStoredKeys(Gate.ConfigFile);
+    }
+    return ReportSwitch(Options, Gate, Result, Choice.Path, ServerRunning);
+}
+
+// A prefix of another user is refused with a code of its own.
+template <class TRun> int InOwnPrefix(const TOptions& Options, TRun Run) {
+    try {
+        return Run(Options);
+    } catch (const EPrefixNotOwned& E) {
+        return Fail(Options, {ExitNotOwner, QuotedName(AnsiToUtf8(E.GetMessage())), ""});
+    }
+}
+
+} // namespace
+
+int ListHostPrefixes(const TOptions& Options) {
+    return InOwnPrefix(Options, ListPrefixesHolding);
+}
+
+int StatusOrSet(const TOptions& Options) {
+    return InOwnPrefix(Options, StatusOrSetInPrefix);
+}
