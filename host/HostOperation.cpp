@@ -1,50 +1,12 @@
 #include "host/HostOperation.h"
 
 #include "host/HostProduct.h"
-#include "platform/files/Descriptor.h"
 #include "platform/profile/IniFiles.h"
-#include "platform/registry/MachineRegistry.h"
-#include "platform/text/CodePage.h"
-#include "platform/text/Quoting.h"
-#include "platform/wine/WinePrefix.h"
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 const char FreshlaneSection[] = "Freshlane";
 const char HttpInitDir[] = "korvane/oBRX";
-
-// Opens Path as a regular file, as every read opens it, so that no device or
-// FIFO is ever opened: 0 when it opens, else the errno (ENODEV for what is not
-// a regular file). Raises EInOutError when the system fails to open it.
-int OpenError(const std::string& Path) {
-    int Fd = OpenRegularFile(Path);
-    if (Fd >= 0) {
-        close(Fd);
-        return 0;
-    }
-    int Error = errno;
-    if (IsReadFault(Error))
-        throw EInOutError("Unable to read " + Utf8ToAnsi(Path) + ": " + ErrorText(Error));
-    return Error == EINVAL ? ENODEV : Error;
-}
-
-std::string Reason(int Error) {
-    return Error == ENODEV ? "not a regular file" : std::strerror(Error);
-}
-
-THostGate Stopped(THostFault Fault, std::string Reason, std::string Path) {
-    THostGate Gate;
-    Gate.Fault = Fault;
-    Gate.Reason = std::move(Reason);
-    Gate.Path = std::move(Path);
-    return Gate;
-}
 
 TStoredKeys Wanted(const std::string& Target) {
     if (Target == "ftp")
@@ -53,64 +15,6 @@ TStoredKeys Wanted(const std::string& Target) {
 }
 
 } // namespace
-
-THostGate PassHostGate() {
-    const std::string Prefix = WinePrefixPath();
-    const std::string Shown = QuotedName(Prefix);
-    struct stat Status;
-    if (stat(Prefix.c_str(), &Status) != 0)
-        return Stopped(THostFault::NotPrefix,
-                       Shown + " is not a Wine prefix: " + std::strerror(errno) + ".", Prefix);
-    if (!S_ISDIR(Status.st_mode))
-        return Stopped(THostFault::NotPrefix, Shown + " is not a Wine prefix: not a folder.",
-                       Prefix);
-    // The host's lookup reads the registry through this same open.
-    TMachineRegistry Machine;
-    const std::string& Registry = Machine.GetPath();
-    if (int Error = Machine.GetOpenError(); Error == ENOENT || Error == ENOTDIR)
-        return Stopped(THostFault::NotPrefix,
-                       Shown + " is not a Wine prefix: it holds no system.reg.", Prefix);
-    else if (Error != 0)
-        return Stopped(THostFault::RegistryUnreadable,
-                       "The registry " + QuotedName(Registry) +
-                           " cannot be read: " + Reason(Error) + ".",
-                       Registry);
-    if (!HostInstalled())
-        return Stopped(THostFault::NotInstalled,
-                       "Halvora not installed: the registry of " + Shown +
-                           " holds no HKEY_LOCAL_MACHINE\\Software\\Korvane\\OBRX4 with a "
-                           "ServerPath.",
-                       Registry);
-    THostGate Gate;
-    Gate.ConfigFile = HostConfigFileName();
-    Gate.ConfigPath = ResolveWindowsPath(Gate.ConfigFile);
-    const std::string Windows = QuotedName(AnsiToUtf8(Gate.ConfigFile));
-    if (!Gate.ConfigPath) {
-        Gate.Fault = THostFault::NoConfigFile;
-        Gate.Reason =
-            "The host's configuration file " + Windows + " cannot be named in " + Shown + ".";
-        return Gate;
-    }
-    if (int Error = OpenError(*Gate.ConfigPath); Error != 0) {
-        // A file that is there but cannot be read is not a host too old.
-        bool Missing = Error == ENOENT || Error == ENOTDIR;
-        Gate.Fault = Missing ? THostFault::NoConfigFile : THostFault::ConfigUnreadable;
-        Gate.Path = *Gate.ConfigPath;
-        Gate.Reason = "The host's configuration file " + Windows + " (" +
-                      QuotedName(*Gate.ConfigPath) + ") cannot be read: " + Reason(Error) + ".";
-        return Gate;
-    }
-    Gate.Version = HostVersion(Gate.ConfigFile);
-    if (!VersionSupported(Gate.Version)) {
-        Gate.Fault = THostFault::TooOld;
-        Gate.Path = *Gate.ConfigPath;
-        // The box's sentence, then where the version was read and what it is.
-        Gate.Reason = GateBoxText(THostFault::TooOld) + ": " + Windows + " (" +
-                      QuotedName(*Gate.ConfigPath) + ") gives version \"" +
-                      QuotedName(AnsiToUtf8(Gate.Version)) + "\".";
-    }
-    return Gate;
-}
 
 std::string GateBoxText(THostFault Fault) {
     switch (Fault) {
@@ -126,62 +30,6 @@ std::string GateBoxText(THostFault Fault) {
         break;
     }
     return {};
-}
-
-std::string WineServerWarning(const std::string& Prefix) {
-    // The command is one a shell takes as it stands.
-    std::string Shell = QuotedName(Prefix);
-    if (Shell == Prefix &&
-        Prefix.find_first_of(" \t\"'$`\\!*?[]{}()<>|&;#~=") != std::string::npos) {
-        Shell.assign(1, '\'');
-        for (char C : Prefix) {
-            if (C == '\'')
-                Shell.append("'\\''");
-            else
-                Shell.push_back(C);
-        }
-        Shell.push_back('\'');
-    }
-    return "warning: a Wine server is running for " + QuotedName(Prefix) +
-           "; the registry on disk may not show a change made since it started. End it with: "
-           "WINEPREFIX=" +
-           Shell + " wineserver -k";
-}
-
-std::optional<std::string> WriteRefusal(const std::string& LinuxPath) {
-    struct stat Status;
-    if (stat(LinuxPath.c_str(), &Status) == 0) {
-        if (!S_ISREG(Status.st_mode))
-            return Reason(S_ISDIR(Status.st_mode) ? EISDIR : ENODEV);
-        // A file without any write permission bit is read-only for root too.
-        if ((Status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-            return std::string(std::strerror(EACCES));
-        if (faccessat(AT_FDCWD, LinuxPath.c_str(), W_OK, AT_EACCESS) != 0)
-            return std::string(std::strerror(errno));
-        return std::nullopt;
-    }
-    if (errno != ENOENT)
-        return std::string(std::strerror(errno));
-    size_t Slash = LinuxPath.rfind('/');
-    std::string Folder = Slash == std::string::npos ? "." : LinuxPath.substr(0, Slash + 1);
-    if (faccessat(AT_FDCWD, Folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-        return std::string(std::strerror(errno));
-    return std::nullopt;
-}
-
-std::string WriteFailureText(const std::string& Message, const THostGate& Gate,
-                             const std::string& Reason) {
-    return QuotedName(AnsiToUtf8(Message)) + " (" + QuotedName(Gate.ConfigPath.value_or("")) +
-           "): " + Reason + ".";
-}
-
-std::string WriteFailureText(const EIniFileException& E, const THostGate& Gate) {
-    std::optional<std::string> Reason;
-    if (Gate.ConfigPath)
-        Reason = WriteRefusal(*Gate.ConfigPath);
-    if (!Reason)
-        Reason = E.GetReason().empty() ? "the write failed" : E.GetReason();
-    return WriteFailureText(E.GetMessage(), Gate, *Reason);
 }
 
 TStoredKeys ReadStoredKeys(const std::string& ConfigFile) {
