@@ -2,7 +2,7 @@
 
 #include "platform/profile/IniFiles.h"
 #include "platform/registry/Registry.h"
-#include "platform/wine/WinePrefix.h"
+#include "platform/text/WindowsPath.h"
 
 std::string HostServerPath;
 

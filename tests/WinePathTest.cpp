@@ -1,4 +1,5 @@
 #include "platform/profile/IniFiles.h"
+#include "platform/text/WindowsPath.h"
 #include "platform/wine/WinePrefix.h"
 #include "tests/ScopedCodePage.h"
 #include "tests/TestSupport.h"

@@ -3,6 +3,7 @@
 #include "platform/text/CodePage.h"
 #include "platform/text/Quoting.h"
 #include "platform/text/TextRules.h"
+#include "platform/text/WindowsPath.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,33 +15,20 @@
 
 namespace {
 
-bool IsSeparator(char C) {
-    return C == '\\' || C == '/';
-}
-
 std::vector<std::string> SplitComponents(std::string_view Path) {
     std::vector<std::string> Parts;
     size_t I = 0;
     while (I < Path.size()) {
-        while (I < Path.size() && IsSeparator(Path[I]))
+        while (I < Path.size() && IsWindowsSeparator(Path[I]))
             ++I;
         size_t J = I;
-        while (J < Path.size() && !IsSeparator(Path[J]))
+        while (J < Path.size() && !IsWindowsSeparator(Path[J]))
             ++J;
         if (J > I)
             Parts.emplace_back(Path.substr(I, J - I));
         I = J;
     }
     return Parts;
-}
-
-// The length of a "\\?\" or "\\.\" prefix (either separator) before a drive
-// letter; 0 when there is none.
-size_t DevicePrefixLength(std::string_view Path) {
-    if (Path.size() >= 4 && IsSeparator(Path[0]) && IsSeparator(Path[1]) &&
-        (Path[2] == '?' || Path[2] == '.') && IsSeparator(Path[3]))
-        return 4;
-    return 0;
 }
 
 // Windows drops the dots that end a name, and the spaces too when the name is
@@ -190,7 +178,7 @@ std::optional<std::string> ResolveWindowsPath(std::string_view AnsiPath) {
     }
     if (Given.empty())
         return std::nullopt;
-    if (Given.size() >= 2 && IsSeparator(Given[0]) && IsSeparator(Given[1]))
+    if (Given.size() >= 2 && IsWindowsSeparator(Given[0]) && IsWindowsSeparator(Given[1]))
         return std::nullopt;
     std::string Root;
     std::string_view Rest = Given;
@@ -198,7 +186,7 @@ std::optional<std::string> ResolveWindowsPath(std::string_view AnsiPath) {
     if (Drive) {
         Root = WinePrefixPath() + "/dosdevices/" + LowerAscii(Given[0]) + ":";
         Rest.remove_prefix(2);
-    } else if (!IsSeparator(Given[0])) {
+    } else if (!IsWindowsSeparator(Given[0])) {
         return std::nullopt;
     }
     std::vector<std::string> Parts;
@@ -226,13 +214,4 @@ std::optional<std::string> ResolveWindowsPath(std::string_view AnsiPath) {
         Path += Name;
     }
     return Path.empty() ? "/" : Path;
-}
-
-bool IsAbsoluteWindowsPath(std::string_view AnsiPath) {
-    std::string_view Rest = AnsiPath.substr(DevicePrefixLength(AnsiPath));
-    if (Rest.size() >= 3 && IsAsciiLetter(Rest[0]) && Rest[1] == ':' && IsSeparator(Rest[2]))
-        return true;
-    // "\\server\share": a server's name and something after it.
-    return Rest.size() == AnsiPath.size() && AnsiPath.size() > 2 && IsSeparator(AnsiPath[0]) &&
-           IsSeparator(AnsiPath[1]) && !IsSeparator(AnsiPath[2]);
 }

@@ -90,8 +90,3 @@ std::string WinePrefixPath();
 // Returns nothing for a path that cannot name a file here (UNC, relative,
 // empty).
 std::optional<std::string> ResolveWindowsPath(std::string_view AnsiPath);
-
-// True for "X:\...", "\\?\X:\...", "\\.\X:\..." (either separator) and a
-// UNC path "\\server\share...": a path that names the same file from any
-// current folder and drive.
-bool IsAbsoluteWindowsPath(std::string_view AnsiPath);
