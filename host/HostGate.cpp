@@ -2,6 +2,7 @@
 // refused write, on Linux.
 #include "host/HostOperation.h"
 
+#include "host/HostGateParts.h"
 #include "host/HostProduct.h"
 #include "platform/files/Descriptor.h"
 #include "platform/profile/IniFiles.h"
@@ -37,14 +38,6 @@ std::string Reason(int Error) {
     return Error == ENODEV ? "not a regular file" : std::strerror(Error);
 }
 
-THostGate Stopped(THostFault Fault, std::string Reason, std::string Path) {
-    THostGate Gate;
-    Gate.Fault = Fault;
-    Gate.Reason = std::move(Reason);
-    Gate.Path = std::move(Path);
-    return Gate;
-}
-
 } // namespace
 
 THostGate PassHostGate() {
@@ -52,28 +45,24 @@ THostGate PassHostGate() {
     const std::string Shown = QuotedName(Prefix);
     struct stat Status;
     if (stat(Prefix.c_str(), &Status) != 0)
-        return Stopped(THostFault::NotPrefix,
-                       Shown + " is not a Wine prefix: " + std::strerror(errno) + ".", Prefix);
+        return GateStopped(THostFault::NotPrefix,
+                           Shown + " is not a Wine prefix: " + std::strerror(errno) + ".", Prefix);
     if (!S_ISDIR(Status.st_mode))
-        return Stopped(THostFault::NotPrefix, Shown + " is not a Wine prefix: not a folder.",
-                       Prefix);
+        return GateStopped(THostFault::NotPrefix, Shown + " is not a Wine prefix: not a folder.",
+                           Prefix);
     // The host's lookup reads the registry through this same open.
     TMachineRegistry Machine;
     const std::string& Registry = Machine.GetPath();
     if (int Error = Machine.GetOpenError(); Error == ENOENT || Error == ENOTDIR)
-        return Stopped(THostFault::NotPrefix,
-                       Shown + " is not a Wine prefix: it holds no system.reg.", Prefix);
+        return GateStopped(THostFault::NotPrefix,
+                           Shown + " is not a Wine prefix: it holds no system.reg.", Prefix);
     else if (Error != 0)
-        return Stopped(THostFault::RegistryUnreadable,
-                       "The registry " + QuotedName(Registry) +
-                           " cannot be read: " + Reason(Error) + ".",
-                       Registry);
+        return GateStopped(THostFault::RegistryUnreadable,
+                           "The registry " + QuotedName(Registry) +
+                               " cannot be read: " + Reason(Error) + ".",
+                           Registry);
     if (!HostInstalled())
-        return Stopped(THostFault::NotInstalled,
-                       "Halvora not installed: the registry of " + Shown +
-                           " holds no HKEY_LOCAL_MACHINE\\Software\\Korvane\\OBRX4 with a "
-                           "ServerPath.",
-                       Registry);
+        return GateStopped(THostFault::NotInstalled, NotInstalledReason(Shown), Registry);
     THostGate Gate;
     Gate.ConfigFile = HostConfigFileName();
     Gate.ConfigPath = ResolveWindowsPath(Gate.ConfigFile);
@@ -89,20 +78,15 @@ THostGate PassHostGate() {
         bool Missing = Error == ENOENT || Error == ENOTDIR;
         Gate.Fault = Missing ? THostFault::NoConfigFile : THostFault::ConfigUnreadable;
         Gate.Path = *Gate.ConfigPath;
-        Gate.Reason = "The host's configuration file " + Windows + " (" +
-                      QuotedName(*Gate.ConfigPath) + ") cannot be read: " + Reason(Error) + ".";
+        Gate.Reason = UnreadableConfigReason(Gate.ConfigFile, Gate.ConfigPath, Reason(Error));
         return Gate;
     }
-    Gate.Version = HostVersion(Gate.ConfigFile);
-    if (!VersionSupported(Gate.Version)) {
-        Gate.Fault = THostFault::TooOld;
-        Gate.Path = *Gate.ConfigPath;
-        // The box's sentence, then where the version was read and what it is.
-        Gate.Reason = GateBoxText(THostFault::TooOld) + ": " + Windows + " (" +
-                      QuotedName(*Gate.ConfigPath) + ") gives version \"" +
-                      QuotedName(AnsiToUtf8(Gate.Version)) + "\".";
-    }
+    PassVersionGate(Gate, *Gate.ConfigPath, Gate.ConfigPath);
     return Gate;
+}
+
+bool HostKeyInPrefix(const std::string& Prefix) {
+    return MachineKeyExists(Prefix, &HostKeyPath[0]);
 }
 
 std::string WineServerWarning(const std::string& Prefix) {
@@ -146,12 +130,6 @@ std::optional<std::string> WriteRefusal(const std::string& LinuxPath) {
     return std::nullopt;
 }
 
-std::string WriteFailureText(const std::string& Message, const THostGate& Gate,
-                             const std::string& Reason) {
-    return QuotedName(AnsiToUtf8(Message)) + " (" + QuotedName(Gate.ConfigPath.value_or("")) +
-           "): " + Reason + ".";
-}
-
 std::string WriteFailureText(const EIniFileException& E, const THostGate& Gate) {
     std::optional<std::string> Reason;
     if (Gate.ConfigPath)
@@ -160,4 +138,3 @@ std::string WriteFailureText(const EIniFileException& E, const THostGate& Gate) 
         Reason = E.GetReason().empty() ? "the write failed" : E.GetReason();
     return WriteFailureText(E.GetMessage(), Gate, *Reason);
 }
-

@@ -2,6 +2,8 @@
 
 #include "host/HostProduct.h"
 #include "platform/profile/IniFiles.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/Quoting.h"
 
 namespace {
 
@@ -30,6 +32,14 @@ std::string GateBoxText(THostFault Fault) {
         break;
     }
     return {};
+}
+
+std::string WriteFailureText(const std::string& Message, const THostGate& Gate,
+                             const std::string& Reason) {
+    std::string Text = QuotedName(AnsiToUtf8(Message));
+    if (Gate.ConfigPath)
+        Text += " (" + QuotedName(*Gate.ConfigPath) + ")";
+    return Text + ": " + Reason + ".";
 }
 
 TStoredKeys ReadStoredKeys(const std::string& ConfigFile) {

@@ -8,7 +8,7 @@ std::string HostServerPath;
 
 namespace {
 
-const std::string HostKey = "\\Software\\Korvane\\OBRX4";
+const std::string HostKey = HostKeyPath;
 const std::string FreshlaneSection = "Freshlane";
 
 // Ordinal order would put "10" below "5"; a version that starts with a number
@@ -46,10 +46,6 @@ bool HostInstalled() {
                                  "C:\\Halvora; nothing was read or written");
     HostServerPath = ServerPath;
     return true;
-}
-
-bool HostKeyInPrefix(const std::string& Prefix) {
-    return MachineKeyExists(Prefix, HostKey.c_str());
 }
 
 std::string HostConfigFileName(const std::string& ServerPath) {

@@ -19,8 +19,9 @@ extern std::string HostServerPath;
 // absolute Windows path (IsAbsoluteWindowsPath).
 bool HostInstalled();
 
-// True when the registry of Prefix (not the one in use) holds the host's key,
-// whatever its values. Used to find the prefix the host is installed in.
+// Linux: true when the registry of Prefix (not the one in use) holds the
+// host's key, whatever its values. Used to find the prefix the host is
+// installed in.
 bool HostKeyInPrefix(const std::string& Prefix);
 
 // ServerPath followed directly by "\Parmolet.ini".
@@ -55,3 +56,6 @@ std::string ProtocolShown(const std::string& Stored);
 // fails; nothing after it is done.
 void StoreProtocol(const std::string& ConfigFile, const std::string& Target);
 void StoreProtocol(const std::string& Target);
+
+// The host's registry key under HKEY_LOCAL_MACHINE, as a path from the root.
+inline constexpr char HostKeyPath[] = "\\Software\\Korvane\\OBRX4";

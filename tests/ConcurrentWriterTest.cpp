@@ -1,7 +1,7 @@
 // Another program changes the file while it is being edited: its update must
 // never be replaced by an edit of the older content.
 #include "platform/files/FileReplace.h"
-#include "platform/profile/ProfileApi.h"
+#include "platform/profile/ProfileKeys.h"
 #include "tests/TestSupport.h"
 
 #include <cstdio>

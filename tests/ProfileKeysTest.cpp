@@ -1,6 +1,6 @@
 // Several keys changed in one replacement: the file ends as the same changes
 // made one call at a time leave it, and a refused replacement leaves it whole.
-#include "platform/profile/ProfileApi.h"
+#include "platform/profile/ProfileKeys.h"
 #include "tests/TestSupport.h"
 
 #include <filesystem>

@@ -2,7 +2,7 @@
 #include "platform/profile/IniFiles.h"
 
 #include "platform/profile/IniWrite.h"
-#include "platform/profile/ProfileApi.h"
+#include "platform/profile/ProfileKeys.h"
 
 #include <cerrno>
 #include <cstring>

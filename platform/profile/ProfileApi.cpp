@@ -1,4 +1,5 @@
 #include "platform/profile/ProfileApi.h"
+#include "platform/profile/ProfileKeys.h"
 
 #include "platform/files/Descriptor.h"
 #include "platform/files/FileReplace.h"

@@ -1,6 +1,6 @@
 // Several keys of one section changed in one replacement of the file.
+#include "platform/profile/ProfileKeys.h"
 #include "platform/files/FileReplace.h"
-#include "platform/profile/ProfileApi.h"
 #include "platform/profile/ProfileText.h"
 #include "platform/profile/ProfileWrite.h"
 #include "platform/system/SysUtils.h"

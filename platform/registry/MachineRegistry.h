@@ -3,6 +3,8 @@
 // same open. Linux only: on Windows the registry is the system's.
 #pragma once
 
+#include "platform/registry/RegistryApi.h"
+
 #include <string>
 
 // Opens $WINEPREFIX/system.reg of the prefix in use (WinePrefixPath()) as
@@ -30,3 +32,9 @@ private:
     std::string Path;
     int OpenError = 0;
 };
+
+// True when Prefix's registry file holds SubKey under HKEY_LOCAL_MACHINE, in
+// the same view as RegOpenKeyExA, reading the file only up to the key (see
+// TRegistryFile::HasKey). Used to look at prefixes other than the one in use.
+// Raises EInOutError when the file is there but the system fails to read it.
+bool MachineKeyExists(const std::string& Prefix, LPCSTR SubKey);

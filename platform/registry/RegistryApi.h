@@ -4,6 +4,11 @@
 // HKEY_LOCAL_MACHINE\Software\... is Software\Wow6432Node\....
 #pragma once
 
+#ifdef _WIN32
+// On Windows the functions are the system's.
+#include "platform/system/win32/Windows.h"
+#else
+
 #include "platform/system/WinTypes.h"
 
 #include <cstdint>
@@ -37,12 +42,6 @@ constexpr REGSAM KEY_CREATE_LINK = 0x0020;
 constexpr REGSAM KEY_READ = 0x20019;
 constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
 
-// True when Prefix's registry file holds SubKey under HKEY_LOCAL_MACHINE, in
-// the same view as RegOpenKeyExA, reading the file only up to the key (see
-// TRegistryFile::HasKey). Used to look at prefixes other than the one in use.
-// Raises EInOutError when the file is there but the system fails to read it.
-bool MachineKeyExists(const std::string& Prefix, LPCSTR SubKey);
-
 // Opens SubKey (a path of '\'-separated names) under HKEY_LOCAL_MACHINE or an
 // open key. ERROR_FILE_NOT_FOUND when the key is absent or the registry file
 // is missing or not a Wine registry; ERROR_ACCESS_DENIED when Desired asks for
@@ -63,3 +62,5 @@ LONG RegQueryValueExA(HKEY Key, LPCSTR ValueName, LPDWORD Reserved, LPDWORD Type
 
 // Releases a key that RegOpenKeyExA opened.
 LONG RegCloseKey(HKEY Key);
+
+#endif

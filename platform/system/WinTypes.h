@@ -1,6 +1,11 @@
 // The few Windows scalar and pointer types that the platform functions are
-// declared with, so that their signatures read as documented.
+// declared with, so that their signatures read as documented. On Windows they
+// are the system's own.
 #pragma once
+
+#ifdef _WIN32
+#include "platform/system/win32/Windows.h"
+#else
 
 #include <cstdint>
 
@@ -16,3 +21,5 @@ using REGSAM = DWORD;
 
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
+
+#endif
