@@ -8,7 +8,7 @@ import sys
 # Each layer and the layers it may include from, besides its own.
 Allowed = {
     "platform/system": set(),
-    "platform/text": set(),
+    "platform/text": {"platform/system"},
     "platform/files": {"platform/system", "platform/text"},
     "platform/wine": {"platform/system", "platform/text", "platform/files"},
     "platform/profile": {"platform/system", "platform/text", "platform/files", "platform/wine"},
@@ -28,10 +28,17 @@ FormsUnit = "platform/desktop/Forms.h"
 # A service's own headers: included by the service's sources (and its other
 # own headers) and by the tests, never by its interface or from elsewhere.
 OwnHeaders = {"platform/registry/RegistryFile.h", "platform/profile/ProfileText.h",
-              "platform/profile/ProfileWrite.h"}
+              "platform/profile/ProfileWrite.h", "platform/profile/IniWrite.h",
+              "host/HostGateParts.h", "app/CommandLineParts.h"}
 
 # Headers internal to the platform layer: included from platform/ and the tests only.
 PlatformOnly = {"platform/text/TextRules.h"}
+
+# The Windows headers come through one fenced header, which takes back the
+# macros that would rename the project's own names.
+WindowsInclude = re.compile(r'^\s*#\s*include\s*<(windows\.h|winbase\.h|winreg\.h|windef\.h|'
+                            r'winuser\.h|winnt\.h|wincon\.h|winver\.h)>', re.M | re.I)
+WindowsHeader = "platform/system/win32/Windows.h"
 
 # Qt is the desktop framework's own: no other folder includes a Qt header.
 QtInclude = re.compile(r'^\s*#\s*include\s*[<"](Q[A-Za-z]*|Qt[A-Za-z]*/[^>"]*)[>"]', re.M)
@@ -60,6 +67,9 @@ for File in sorted(Root.glob("**/*")):
     if not Name.startswith(QtFolders):
         for Header in QtInclude.findall(Text):
             Faults.append(f"{Name}: <{Header}> is Qt, which only platform/desktop uses")
+    if Name != WindowsHeader:
+        for Header in WindowsInclude.findall(Text):
+            Faults.append(f"{Name}: <{Header}> is included through {WindowsHeader} only")
     for Target in Includes[Name]:
         if "/" not in Target:
             Faults.append(f"{Name}: \"{Target}\" is not written from the project's root")
