@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 
 #include "app/CommandLineParts.h"
+#include "app/StandardError.h"
 #include "host/HostProduct.h"
 #include "platform/profile/IniFiles.h"
 #include "platform/system/ProjectInfo.h"
@@ -105,7 +106,7 @@ std::string Filled(const std::string& Words) {
 }
 
 void Err(const std::string& Text) {
-    WriteError(std::string(ProgramName) + ": " + Text + "\n");
+    WriteError(ErrorLine(Text));
 }
 
 TJson JsonPath(const std::string& Bytes) {
@@ -146,7 +147,8 @@ void OutFailureJson(const TFailure& Failure) {
 }
 
 TJson StoredJson(const TStoredKeys& Keys) {
-    return {{"Protocol", JsonOptional(Keys.Protocol)}, {"InitDir", JsonOptional(Keys.InitDir)}};
+    return {{ProtocolIdent, JsonOptional(Keys.Protocol)},
+            {InitDirIdent, JsonOptional(Keys.InitDir)}};
 }
 
 std::string Quoted(std::string_view Arg) {
@@ -189,7 +191,7 @@ std::string Parse(int argc, char** argv, TOptions& Options) {
         if (Name == "--status")
             Ok = SetAction(Status);
         else if (Name == "--set") {
-            if (*Value != "http" && *Value != "ftp")
+            if (*Value != HttpProtocol && *Value != FtpProtocol)
                 return "--set takes http or ftp, not " + Quoted(*Value) + ".";
             if (Options.Action == Set && Options.Target != *Value)
                 return "--set is given twice, with different values.";

@@ -35,7 +35,7 @@ struct TFailure {
 // Given by the platform part.
 
 // The command's name as the usage and the messages give it.
-extern const char CommandName[];
+extern const char* const CommandName;
 // Whether the platform has Wine prefixes: --prefix and --list-prefixes.
 extern const bool HasPrefixes;
 // The help's closing paragraph: where the host is looked for.

@@ -4,6 +4,7 @@
 #include "app/PrefixChoice.h"
 #include "host/HostOperation.h"
 #include "platform/profile/IniFiles.h"
+#include "platform/system/ProjectInfo.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/Quoting.h"
 #include "platform/wine/LauncherPrefixes.h"
@@ -12,7 +13,7 @@
 
 #include <cstdio>
 
-const char CommandName[] = "flprotocol";
+const char* const CommandName = ProgramName; // the command installed
 const bool HasPrefixes = true;
 std::string WhereLooked() {
     std::string Launchers;

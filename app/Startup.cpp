@@ -2,9 +2,11 @@
 
 #include "app/PrefixChoice.h"
 #include "app/PrefixChooser.h"
+#include "app/StandardError.h"
 #include "host/HostOperation.h"
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/Forms.h"
+#include "platform/system/ProjectInfo.h"
 #include "platform/text/CodePage.h"
 #include "platform/wine/WinePrefix.h"
 #include "platform/wine/WineServer.h"
@@ -16,7 +18,7 @@ void StartUtility() {
     // The box says what it always has; standard error gives the true reason.
     THostGate Gate = PassHostGate();
     if (Gate.Fault != THostFault::None) {
-        std::fprintf(stderr, "flprotocol: %s\n", Gate.Reason.c_str());
+        PrintError(Gate.Reason);
         // A host whose file cannot be read is installed: this is a failure
         // to report, not a version to upgrade.
         if (Gate.Fault == THostFault::ConfigUnreadable)
@@ -28,9 +30,9 @@ void StartUtility() {
     // too, for a refused change the file's Linux path and the system's word.
     Application->SetOnException([Gate](const std::exception& E) {
         if (const auto* Refused = dynamic_cast<const EIniFileException*>(&E))
-            std::fprintf(stderr, "flprotocol: %s\n", WriteFailureText(*Refused, Gate).c_str());
+            PrintError(WriteFailureText(*Refused, Gate));
         else
-            std::fprintf(stderr, "flprotocol: %s\n", AnsiToUtf8(WithFinalPeriod(E.what())).c_str());
+            PrintError(AnsiToUtf8(WithFinalPeriod(E.what())));
         Application->ShowException(E);
     });
     Application->CreateForm(FormChangeProtocol);
@@ -40,7 +42,7 @@ bool SettlePrefix(int& ExitCode) {
     TPrefixChoice Choice = ChoosePrefix(std::nullopt);
     switch (Choice.Kind) {
     case TPrefixChoice::Refused:
-        std::fprintf(stderr, "flprotocol: %s\n", Choice.Error.c_str());
+        PrintError(Choice.Error);
         ShowMessage(Choice.Error);
         ExitCode = 1;
         return false;
@@ -54,29 +56,29 @@ bool SettlePrefix(int& ExitCode) {
         break;
     }
     case TPrefixChoice::NoneFound:
-        std::fprintf(stderr, "flprotocol: %s\n", LookedMessage(Choice.Looked).c_str());
+        PrintError(LookedMessage(Choice.Looked));
         break;
     case TPrefixChoice::Chosen:
         break;
     }
     if (std::string Note = AlsoHoldingMessage(Choice); !Note.empty())
-        std::fprintf(stderr, "flprotocol: %s\n", Note.c_str());
+        PrintError(Note);
     try {
         SetWinePrefixPath(Choice.Path);
     } catch (const EPrefixNotOwned& E) {
-        std::fprintf(stderr, "flprotocol: %s\n", AnsiToUtf8(E.GetMessage()).c_str());
+        PrintError(AnsiToUtf8(E.GetMessage()));
         ShowMessage(E.GetMessage());
         ExitCode = 1;
         return false;
     }
     if (WineServerRunning(Choice.Path))
-        std::fprintf(stderr, "flprotocol: %s\n", WineServerWarning(Choice.Path).c_str());
+        PrintError(WineServerWarning(Choice.Path));
     return true;
 }
 
 int ProgramMain() {
     Application->Initialize();
-    Application->SetTitle("FL Protocol");
+    Application->SetTitle(ProgramTitle);
     int ExitCode = 0;
     if (SettlePrefix(ExitCode))
         StartUtility();

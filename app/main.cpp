@@ -2,6 +2,7 @@
 // nor the GUI libraries; without, the window program, which is kept in a
 // program of its own so that the command line never loads them.
 #include "app/CommandLine.h"
+#include "app/StandardError.h"
 
 #include <cerrno>
 #include <climits>
@@ -30,8 +31,7 @@ int main(int argc, char** argv) {
         return RunCommandLine(argc, argv);
     std::string Folder = OwnFolder();
     if (Folder.empty()) {
-        std::fprintf(stderr, "flprotocol: the window program cannot be found: %s\n",
-                     std::strerror(errno));
+        PrintError(std::string("the window program cannot be found: ") + std::strerror(errno));
         return 1;
     }
     char* Args[] = {argv[0] ? argv[0] : const_cast<char*>("flprotocol"), nullptr};
@@ -41,6 +41,6 @@ int main(int argc, char** argv) {
         execv(Program.c_str(), Args);
         Tried += "\n  " + Program + ": " + std::strerror(errno);
     }
-    std::fprintf(stderr, "flprotocol: the window program cannot be started:%s\n", Tried.c_str());
+    PrintError("the window program cannot be started:" + Tried);
     return 1;
 }

@@ -7,13 +7,10 @@
 
 namespace {
 
-const char FreshlaneSection[] = "Freshlane";
-const char HttpInitDir[] = "korvane/oBRX";
-
 TStoredKeys Wanted(const std::string& Target) {
-    if (Target == "ftp")
+    if (Target == FtpProtocol)
         return {};
-    return {"http", HttpInitDir};
+    return {HttpProtocol, HttpInitDir};
 }
 
 } // namespace
@@ -44,12 +41,12 @@ std::string WriteFailureText(const std::string& Message, const THostGate& Gate,
 
 TStoredKeys ReadStoredKeys(const std::string& ConfigFile) {
     TIniFile Ini(ConfigFile);
-    return {Ini.ReadValue(FreshlaneSection, "Protocol"),
-            Ini.ReadValue(FreshlaneSection, "InitDir")};
+    return {Ini.ReadValue(FreshlaneSection, ProtocolIdent),
+            Ini.ReadValue(FreshlaneSection, InitDirIdent)};
 }
 
 std::string StoredProtocolText(const TStoredKeys& Keys) {
-    return Keys.Protocol.value_or("ftp");
+    return Keys.Protocol.value_or(FtpProtocol);
 }
 
 TSwitch SwitchProtocol(const std::string& ConfigFile, const std::string& Target, TSettle How,
@@ -60,7 +57,7 @@ TSwitch SwitchProtocol(const std::string& ConfigFile, const std::string& Target,
     } else {
         // The window reads "Protocol" alone, as it always has.
         TIniFile Ini(ConfigFile);
-        Result.Before.Protocol = Ini.ReadValue(FreshlaneSection, "Protocol");
+        Result.Before.Protocol = Ini.ReadValue(FreshlaneSection, ProtocolIdent);
     }
     if (OnRead)
         OnRead(StoredProtocolText(Result.Before));
@@ -78,8 +75,8 @@ TSwitch SwitchProtocol(const std::string& ConfigFile, const std::string& Target,
     Result.Changed = Result.After != Result.Before;
     if (Result.Changed && !DryRun) {
         TIniFile Ini(ConfigFile);
-        Ini.WriteKeys(FreshlaneSection,
-                      {{"Protocol", Result.After.Protocol}, {"InitDir", Result.After.InitDir}});
+        Ini.WriteKeys(FreshlaneSection, {{ProtocolIdent, Result.After.Protocol},
+                                         {InitDirIdent, Result.After.InitDir}});
     }
     return Result;
 }

@@ -9,7 +9,6 @@ std::string HostServerPath;
 namespace {
 
 const std::string HostKey = HostKeyPath;
-const std::string FreshlaneSection = "Freshlane";
 
 // Ordinal order would put "10" below "5"; a version that starts with a number
 // is judged by that number instead.
@@ -75,7 +74,7 @@ bool HostVersionSupported() {
 
 std::string ReadStoredProtocol(const std::string& ConfigFile) {
     TIniFile Ini(ConfigFile);
-    return Ini.ReadString(FreshlaneSection, "Protocol", "ftp");
+    return Ini.ReadString(FreshlaneSection, ProtocolIdent, FtpProtocol);
 }
 
 std::string ReadStoredProtocol() {
@@ -83,17 +82,21 @@ std::string ReadStoredProtocol() {
 }
 
 std::string ProtocolShown(const std::string& Stored) {
-    return Stored == "ftp" ? "ftp" : "http";
+    return Stored == FtpProtocol ? FtpProtocol : HttpProtocol;
+}
+
+std::string OtherProtocol(const std::string& Shown) {
+    return Shown == FtpProtocol ? HttpProtocol : FtpProtocol;
 }
 
 void StoreProtocol(const std::string& ConfigFile, const std::string& Target) {
     TIniFile Ini(ConfigFile);
-    if (Target != "ftp") {
-        Ini.WriteString(FreshlaneSection, "Protocol", "http");
-        Ini.WriteString(FreshlaneSection, "InitDir", "korvane/oBRX");
+    if (Target != FtpProtocol) {
+        Ini.WriteString(FreshlaneSection, ProtocolIdent, HttpProtocol);
+        Ini.WriteString(FreshlaneSection, InitDirIdent, HttpInitDir);
     } else {
-        Ini.DeleteKey(FreshlaneSection, "Protocol");
-        Ini.DeleteKey(FreshlaneSection, "InitDir");
+        Ini.DeleteKey(FreshlaneSection, ProtocolIdent);
+        Ini.DeleteKey(FreshlaneSection, InitDirIdent);
     }
 }
 

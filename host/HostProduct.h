@@ -59,3 +59,16 @@ void StoreProtocol(const std::string& Target);
 
 // The host's registry key under HKEY_LOCAL_MACHINE, as a path from the root.
 inline constexpr char HostKeyPath[] = "\\Software\\Korvane\\OBRX4";
+
+// The upgrade feature's section of the host's file, its two keys, and the
+// values the rules read and write.
+inline constexpr char FreshlaneSection[] = "Freshlane";
+inline constexpr char ProtocolIdent[] = "Protocol";
+inline constexpr char InitDirIdent[] = "InitDir";
+inline constexpr char FtpProtocol[] = "ftp"; // also what an absent "Protocol" reads as
+inline constexpr char HttpProtocol[] = "http";
+inline constexpr char HttpInitDir[] = "korvane/oBRX"; // the "InitDir" written with http
+
+// The protocol to switch to from the one shown: "http" for exactly "ftp",
+// "ftp" for anything else.
+std::string OtherProtocol(const std::string& Shown);

@@ -31,17 +31,13 @@ void TFormChangeProtocol::ReadProtocol(std::string& Value) {
 }
 
 void TFormChangeProtocol::ShowProtocol(const std::string& Value) {
-    if (Value == "ftp") {
-        Edit2->SetText("ftp");
-        Button1->SetCaption("Change to use http");
-    } else {
-        Edit2->SetText("http");
-        Button1->SetCaption("Change to use ftp");
-    }
+    const std::string Shown = ProtocolShown(Value);
+    Edit2->SetText(Shown);
+    Button1->SetCaption("Change to use " + OtherProtocol(Shown));
 }
 
 void TFormChangeProtocol::Button1Click(TObject*) {
-    std::string Target = Edit2->GetText() == "ftp" ? "http" : "ftp";
+    std::string Target = OtherProtocol(Edit2->GetText());
     if (MessageDlg("Are you sure to change to use " + Target + "?", mtConfirmation, {mbYes, mbNo},
                    0) != mrYes)
         return;

@@ -7,7 +7,7 @@
 #include "platform/system/win32/Windows.h"
 #include "platform/text/CodePage.h"
 
-const char CommandName[] = "flprotocol-cli";
+const char* const CommandName = "flprotocol-cli"; // the program's file, flprotocol-cli.exe
 const bool HasPrefixes = false;
 const char WhereLooked[] =
     "The host is the one that HKEY_LOCAL_MACHINE\\Software\\Korvane\\OBRX4 names\n"
