@@ -1,24 +1,32 @@
 #!/usr/bin/env python3
 """Fails when a source file includes a project header from a layer that its
-own layer may not use (the rule is in docs/layout.md)."""
+own layer may not use. The rule is the table of docs/architecture.md, read from
+there, and the other rules below are stated in the same page."""
 import pathlib
 import re
 import sys
 
-# Each layer and the layers it may include from, besides its own.
-Allowed = {
-    "platform/system": set(),
-    "platform/text": {"platform/system"},
-    "platform/files": {"platform/system", "platform/text"},
-    "platform/wine": {"platform/system", "platform/text", "platform/files"},
-    "platform/profile": {"platform/system", "platform/text", "platform/files", "platform/wine"},
-    "platform/registry": {"platform/system", "platform/text", "platform/files", "platform/wine"},
-    "platform/desktop": {"platform/system", "platform/text"},
-    "host": {"platform/system", "platform/text", "platform/files", "platform/wine",
-             "platform/profile", "platform/registry"},
-    "ui": {"platform/system", "platform/text", "platform/desktop", "host"},
-}
+Root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".")
+Page = Root / "docs" / "architecture.md"
+
+
+def LayerTable(Text):
+    """Each layer and the layers it may include from, besides its own, from
+    the page's table headed "| layer | may use |"."""
+    Rows = Text.split("| layer | may use |\n", 1)[1].split("\n\n", 1)[0].splitlines()[1:]
+    Table = {}
+    for Row in Rows:
+        Cells = [Cell.strip() for Cell in Row.strip().strip("|").split("|")]
+        Used = Cells[1] if len(Cells) > 1 else ""
+        Table[Cells[0].strip("`")] = {Name.strip().strip("`") for Name in Used.split(",") if Name.strip()}
+    return Table
+
+
+Allowed = LayerTable(Page.read_text(encoding="utf-8"))
 Allowed["app"] = set(Allowed) - {"app"}
+for Layer, Used in Allowed.items():
+    for Name in Used - set(Allowed):
+        sys.exit(f"{Page}: {Layer} may use {Name}, which is no layer of the table")
 
 # Within the desktop framework the base unit and the controls stand beneath
 # the forms: they never reach Forms.h, not even through another header.
@@ -44,7 +52,6 @@ WindowsHeader = "platform/system/win32/Windows.h"
 QtInclude = re.compile(r'^\s*#\s*include\s*[<"](Q[A-Za-z]*|Qt[A-Za-z]*/[^>"]*)[>"]', re.M)
 QtFolders = ("platform/desktop/", "tests/", "bench/")
 
-Root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".")
 Include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
