@@ -3,15 +3,17 @@
 // in UTF-8, and a write's refusal told with the system's reason.
 #include "app/CommandLineParts.h"
 #include "host/HostOperation.h"
+#include "host/HostProduct.h"
 #include "platform/profile/IniFiles.h"
 #include "platform/system/win32/Windows.h"
 #include "platform/text/CodePage.h"
 
 const char* const CommandName = "flprotocol-cli"; // the program's file, flprotocol-cli.exe
 const bool HasPrefixes = false;
-const char WhereLooked[] =
-    "The host is the one that HKEY_LOCAL_MACHINE\\Software\\Korvane\\OBRX4 names\n"
-    "(ServerPath), in the registry's 32-bit view.\n";
+std::string WhereLooked() {
+    return Filled(std::string("The host is the one that HKEY_LOCAL_MACHINE") + HostKeyPath +
+                  " names (ServerPath), in the registry's 32-bit view.");
+}
 
 namespace {
 
