@@ -3,11 +3,11 @@
 #include "app/CommandLineParts.h"
 #include "app/PrefixChoice.h"
 #include "host/HostOperation.h"
+#include "platform/launchers/LauncherPrefixes.h"
 #include "platform/profile/IniFiles.h"
 #include "platform/system/ProjectInfo.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/Quoting.h"
-#include "platform/wine/LauncherPrefixes.h"
 #include "platform/wine/WinePrefix.h"
 #include "platform/wine/WineServer.h"
 

@@ -3,7 +3,7 @@
 // prefix that holds it.
 #pragma once
 
-#include "platform/wine/LauncherPrefixes.h"
+#include "platform/launchers/LauncherPrefixes.h"
 
 #include <optional>
 #include <string>

@@ -2,7 +2,7 @@
 // in several.
 #pragma once
 
-#include "platform/wine/LauncherPrefixes.h"
+#include "platform/launchers/LauncherPrefixes.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 // The command line, run as a whole process without a display: its outcomes,
 // exit codes, messages and JSON output, the latter through a strict parser.
 #include "app/CommandLine.h"
-#include "platform/wine/LauncherPrefixes.h"
+#include "platform/launchers/LauncherPrefixes.h"
 #include "tests/TestSupport.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 // The launchers' own records of their prefixes: one fake home per layout,
 // built here, and the readers of the records' formats.
 #include "app/PrefixChoice.h"
-#include "platform/wine/LauncherPrefixes.h"
-#include "platform/wine/SteamLibraries.h"
-#include "platform/wine/VdfText.h"
+#include "platform/launchers/LauncherPrefixes.h"
+#include "platform/launchers/SteamLibraries.h"
+#include "platform/launchers/VdfText.h"
 #include "tests/TestSupport.h"
 
 #include <filesystem>

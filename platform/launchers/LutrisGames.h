@@ -5,7 +5,7 @@
 // the same under ~/.var/app/net.lutris.Lutris/{config,data}.
 #pragma once
 
-#include "platform/wine/LauncherRecord.h"
+#include "platform/launchers/LauncherRecord.h"
 
 #include <optional>
 #include <string>

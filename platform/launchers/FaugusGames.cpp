@@ -1,4 +1,4 @@
-#include "platform/wine/FaugusGames.h"
+#include "platform/launchers/FaugusGames.h"
 
 #include "platform/wine/SmallFile.h"
 

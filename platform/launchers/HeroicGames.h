@@ -5,7 +5,7 @@
 // .../Prefixes/default/TITLE). A Proton prefix keeps its registry in pfx/.
 #pragma once
 
-#include "platform/wine/LauncherRecord.h"
+#include "platform/launchers/LauncherRecord.h"
 
 #include <optional>
 #include <string>

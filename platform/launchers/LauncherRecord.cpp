@@ -1,4 +1,4 @@
-#include "platform/wine/LauncherRecord.h"
+#include "platform/launchers/LauncherRecord.h"
 
 #include "platform/text/TextRules.h"
 

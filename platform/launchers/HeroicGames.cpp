@@ -1,4 +1,4 @@
-#include "platform/wine/HeroicGames.h"
+#include "platform/launchers/HeroicGames.h"
 
 #include "platform/wine/SmallFile.h"
 

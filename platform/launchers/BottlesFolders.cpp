@@ -1,4 +1,4 @@
-#include "platform/wine/BottlesFolders.h"
+#include "platform/launchers/BottlesFolders.h"
 
 #include "platform/wine/SmallFile.h"
 

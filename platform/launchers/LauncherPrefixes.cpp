@@ -1,11 +1,11 @@
-#include "platform/wine/LauncherPrefixes.h"
+#include "platform/launchers/LauncherPrefixes.h"
 
-#include "platform/wine/BottlesFolders.h"
-#include "platform/wine/FaugusGames.h"
-#include "platform/wine/HeroicGames.h"
-#include "platform/wine/LauncherRecord.h"
-#include "platform/wine/LutrisGames.h"
-#include "platform/wine/SteamLibraries.h"
+#include "platform/launchers/BottlesFolders.h"
+#include "platform/launchers/FaugusGames.h"
+#include "platform/launchers/HeroicGames.h"
+#include "platform/launchers/LauncherRecord.h"
+#include "platform/launchers/LutrisGames.h"
+#include "platform/launchers/SteamLibraries.h"
 #include "platform/wine/WinePrefix.h"
 
 #include <algorithm>

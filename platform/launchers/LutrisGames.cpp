@@ -1,4 +1,4 @@
-#include "platform/wine/LutrisGames.h"
+#include "platform/launchers/LutrisGames.h"
 
 #include "platform/wine/SmallFile.h"
 

@@ -1,7 +1,7 @@
-#include "platform/wine/SteamLibraries.h"
+#include "platform/launchers/SteamLibraries.h"
 
+#include "platform/launchers/VdfText.h"
 #include "platform/wine/SmallFile.h"
-#include "platform/wine/VdfText.h"
 
 #include <algorithm>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/wine/VdfText.h"
+#include "platform/launchers/VdfText.h"
 
 #include "platform/text/TextRules.h"
 

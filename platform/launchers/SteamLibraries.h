@@ -3,7 +3,7 @@
 // the installation itself being the first library.
 #pragma once
 
-#include "platform/wine/LauncherRecord.h"
+#include "platform/launchers/LauncherRecord.h"
 
 #include <optional>
 #include <string>

@@ -4,7 +4,7 @@
 // pfx/.
 #pragma once
 
-#include "platform/wine/LauncherRecord.h"
+#include "platform/launchers/LauncherRecord.h"
 
 #include <optional>
 #include <string>

@@ -6,7 +6,7 @@
 // in the data folder's data.yml names.
 #pragma once
 
-#include "platform/wine/LauncherRecord.h"
+#include "platform/launchers/LauncherRecord.h"
 
 #include <optional>
 #include <string>
