@@ -2,6 +2,7 @@
 // --prefix or found, and a write's refusal told from the file system.
 #include "app/CommandLineParts.h"
 #include "app/PrefixChoice.h"
+#include "host/HostInPrefix.h"
 #include "host/HostOperation.h"
 #include "platform/launchers/LauncherPrefixes.h"
 #include "platform/profile/IniFiles.h"

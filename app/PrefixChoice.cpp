@@ -1,6 +1,6 @@
 #include "app/PrefixChoice.h"
 
-#include "host/HostProduct.h"
+#include "host/HostInPrefix.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/Quoting.h"

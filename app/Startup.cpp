@@ -3,6 +3,7 @@
 #include "app/PrefixChoice.h"
 #include "app/PrefixChooser.h"
 #include "app/StandardError.h"
+#include "host/HostInPrefix.h"
 #include "host/HostOperation.h"
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/Forms.h"

@@ -3,6 +3,7 @@
 #include "host/HostOperation.h"
 
 #include "host/HostGateParts.h"
+#include "host/HostInPrefix.h"
 #include "host/HostProduct.h"
 #include "platform/files/Descriptor.h"
 #include "platform/profile/IniFiles.h"

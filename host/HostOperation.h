@@ -50,10 +50,6 @@ THostGate PassHostGate();
 // reports ConfigUnreadable as an error instead.)
 std::string GateBoxText(THostFault Fault);
 
-// Linux: the sentence warning that a Wine server runs for Prefix, with the
-// command that ends it.
-std::string WineServerWarning(const std::string& Prefix);
-
 // The system's reason ("Permission denied", "Read-only file system") why the
 // file at Path (its Linux path; on Windows its Windows path) could not be
 // replaced, found by the checks the write makes, short of writing. On Linux

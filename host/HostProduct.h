@@ -19,11 +19,6 @@ extern std::string HostServerPath;
 // absolute Windows path (IsAbsoluteWindowsPath).
 bool HostInstalled();
 
-// Linux: true when the registry of Prefix (not the one in use) holds the
-// host's key, whatever its values. Used to find the prefix the host is
-// installed in.
-bool HostKeyInPrefix(const std::string& Prefix);
-
 // ServerPath followed directly by "\Parmolet.ini".
 std::string HostConfigFileName(const std::string& ServerPath);
 // The same for HostServerPath.
