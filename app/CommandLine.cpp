@@ -1,10 +1,11 @@
-// The command line's options, output, JSON and exit codes, the same on every
-// platform; where the host is and how a write is refused are the platform
-// part's (CommandLineParts.h).
+// The command line's options, output, JSON and exit codes, and the steps of
+// --status and --set, the same on every platform; where the host is and how
+// text reaches the terminal are the platform part's (CommandLineParts.h).
 #include "app/CommandLine.h"
 
 #include "app/CommandLineParts.h"
 #include "app/StandardError.h"
+#include "host/HostOperation.h"
 #include "host/HostProduct.h"
 #include "platform/profile/IniFiles.h"
 #include "platform/system/ProjectInfo.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -262,6 +264,8 @@ int UsageError(const TOptions& Options, const std::string& Why) {
     return ExitUsage;
 }
 
+namespace {
+
 TExitCode ExitFor(THostFault Fault) {
     switch (Fault) {
     case THostFault::NotPrefix:
@@ -281,6 +285,7 @@ TExitCode ExitFor(THostFault Fault) {
     return ExitDone;
 }
 
+// The host's version when the gate has read it, for the failure's JSON.
 std::optional<std::string> VersionKnown(const THostGate& Gate) {
     // The gate reads the version last: it is known once the gate passes, and
     // for the fault it gives.
@@ -289,6 +294,7 @@ std::optional<std::string> VersionKnown(const THostGate& Gate) {
     return std::nullopt;
 }
 
+// Prints what --status or --set found and did, after a gate that passed.
 int ReportSwitch(const TOptions& Options, const THostGate& Gate, const TSwitch& Result,
                  const std::optional<std::string>& Prefix, std::optional<bool> ServerRunning) {
     std::string Before = AnsiToUtf8(StoredProtocolText(Result.Before));
@@ -326,6 +332,42 @@ int ReportSwitch(const TOptions& Options, const THostGate& Gate, const TSwitch& 
                 " -> " + After + "\n");
     }
     return ExitDone;
+}
+
+} // namespace
+
+int SwitchHost(const TOptions& Options, const std::optional<std::string>& Prefix,
+               const std::function<std::optional<bool>()>& AfterGate) {
+    THostGate Gate = PassHostGate();
+    std::optional<std::string> Version = VersionKnown(Gate);
+    if (Gate.Fault != THostFault::None)
+        return Fail(Options, {ExitFor(Gate.Fault), Gate.Reason, Gate.Path, Version});
+    std::optional<bool> ServerRunning = AfterGate ? AfterGate() : std::nullopt;
+    // The file as the system names it, and as the failures show it.
+    const std::string SystemPath = Gate.ConfigPath.value_or(Gate.ConfigFile);
+    const std::string Shown = Gate.ConfigPath.value_or(AnsiToUtf8(Gate.ConfigFile));
+
+    TSwitch Result;
+    if (Options.Action == Set) {
+        // A refused write gives the system's reason; --check makes the same
+        // checks the write would make, short of writing, to foresee it.
+        try {
+            Result =
+                SwitchProtocol(Gate.ConfigFile, Options.Target, TSettle::BothKeys, Options.Check);
+        } catch (const EIniFileException& E) {
+            return Fail(Options, {ExitFailed, WriteFailureText(E, Gate), Shown, Version});
+        }
+        if (Options.Check && Result.Changed)
+            if (std::optional<std::string> Reason = WriteRefusal(SystemPath))
+                return Fail(Options, {ExitFailed,
+                                      "would fail: " +
+                                          WriteFailureText(UnableToWriteMessage(Gate.ConfigFile),
+                                                           Gate, *Reason),
+                                      Shown, Version});
+    } else {
+        Result.Before = Result.After = ReadStoredKeys(Gate.ConfigFile);
+    }
+    return ReportSwitch(Options, Gate, Result, Prefix, ServerRunning);
 }
 
 std::span<const TExitCodeRow> ExitCodeTable() {

@@ -6,6 +6,7 @@
 #include "app/CommandLine.h"
 #include "host/HostOperation.h"
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -66,15 +67,18 @@ TJson JsonPath(const std::string& Bytes);
 void OutJson(const TJson& Value);
 // Prints Failure on standard error (and as JSON with --json); returns its code.
 int Fail(const TOptions& Options, const TFailure& Failure);
-TExitCode ExitFor(THostFault Fault);
 // A usage error: Why and the hint to --help on standard error (and as JSON
 // with --json); returns ExitUsage.
 int UsageError(const TOptions& Options, const std::string& Why);
-// The host's version when the gate has read it, for the failure's JSON.
-std::optional<std::string> VersionKnown(const THostGate& Gate);
-// Prints what --status or --set found and did, after a gate that passed. With
-// --json, "prefix" is given when Prefix is, "config" has "linux" when the
-// gate named the file there, and "wineserver_running" comes when
-// ServerRunning is given.
-int ReportSwitch(const TOptions& Options, const THostGate& Gate, const TSwitch& Result,
-                 const std::optional<std::string>& Prefix, std::optional<bool> ServerRunning);
+// --status and --set on the host in the prefix in use (on Windows, the
+// system's), the same on every platform: passes the gate (PassHostGate),
+// whose fault is the failure; then calls AfterGate when given; with --set
+// settles both keys in one replacement, or with --check foresees a refused
+// write (WriteRefusal) short of writing; and prints what it found and did.
+// A failure names the host's file by its Linux path where the gate gave one,
+// else by its Windows path. With --json, "prefix" is given when Prefix is,
+// "config" has "linux" when the gate named the file there, and
+// "wineserver_running" comes when AfterGate answers. Returns the exit code;
+// raises what the gate and the reads raise.
+int SwitchHost(const TOptions& Options, const std::optional<std::string>& Prefix,
+               const std::function<std::optional<bool>()>& AfterGate = {});

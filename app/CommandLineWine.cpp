@@ -1,11 +1,10 @@
 // The command line's part on Linux: the host in a Wine prefix, chosen with
-// --prefix or found, and a write's refusal told from the file system.
+// --prefix or found, the prefixes that hold it listed, and a running Wine
+// server warned of.
 #include "app/CommandLineParts.h"
 #include "app/PrefixChoice.h"
 #include "host/HostInPrefix.h"
-#include "host/HostOperation.h"
 #include "platform/launchers/LauncherPrefixes.h"
-#include "platform/profile/IniFiles.h"
 #include "platform/system/ProjectInfo.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/Quoting.h"
@@ -82,36 +81,12 @@ int StatusOrSetInPrefix(const TOptions& Options) {
     if (std::string Note = AlsoHoldingMessage(Choice); !Note.empty())
         Err(Note);
     SetWinePrefixPath(Choice.Path);
-    THostGate Gate = PassHostGate();
-    std::optional<std::string> Version = VersionKnown(Gate);
-    if (Gate.Fault != THostFault::None)
-        return Fail(Options, {ExitFor(Gate.Fault), Gate.Reason, Gate.Path, Version});
-    bool ServerRunning = WineServerRunning(Choice.Path);
-    if (ServerRunning)
-        Err(WineServerWarning(Choice.Path));
-
-    TSwitch Result;
-    if (Options.Action == Set) {
-        // A refused write gives the system's reason; --check makes the same
-        // checks the write would make, short of writing, to foresee it.
-        try {
-            Result =
-                SwitchProtocol(Gate.ConfigFile, Options.Target, TSettle::BothKeys, Options.Check);
-        } catch (const EIniFileException& E) {
-            return Fail(Options,
-                        {ExitFailed, WriteFailureText(E, Gate), *Gate.ConfigPath, Version});
-        }
-        if (Options.Check && Result.Changed)
-            if (std::optional<std::string> Reason = WriteRefusal(*Gate.ConfigPath))
-                return Fail(Options, {ExitFailed,
-                                      "would fail: " +
-                                          WriteFailureText(UnableToWriteMessage(Gate.ConfigFile),
-                                                           Gate, *Reason),
-                                      *Gate.ConfigPath, Version});
-    } else {
-        Result.Before = Result.After = ReadStoredKeys(Gate.ConfigFile);
-    }
-    return ReportSwitch(Options, Gate, Result, Choice.Path, ServerRunning);
+    return SwitchHost(Options, Choice.Path, [&Choice]() -> std::optional<bool> {
+        bool ServerRunning = WineServerRunning(Choice.Path);
+        if (ServerRunning)
+            Err(WineServerWarning(Choice.Path));
+        return ServerRunning;
+    });
 }
 
 // A prefix of another user is refused with a code of its own.

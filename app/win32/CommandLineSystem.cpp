@@ -1,10 +1,8 @@
 // The command line's part on Windows: the host found in this system's
-// registry, text shown in the console in Unicode and given to a pipe or a file
-// in UTF-8, and a write's refusal told with the system's reason.
+// registry, and text shown in the console in Unicode and given to a pipe or a
+// file in UTF-8.
 #include "app/CommandLineParts.h"
-#include "host/HostOperation.h"
 #include "host/HostProduct.h"
-#include "platform/profile/IniFiles.h"
 #include "platform/system/win32/Windows.h"
 #include "platform/text/CodePage.h"
 
@@ -62,28 +60,5 @@ bool SamePrefix(const std::string& A, const std::string& B) {
 }
 
 int StatusOrSet(const TOptions& Options) {
-    THostGate Gate = PassHostGate();
-    std::optional<std::string> Version = VersionKnown(Gate);
-    if (Gate.Fault != THostFault::None)
-        return Fail(Options, {ExitFor(Gate.Fault), Gate.Reason, Gate.Path, Version});
-    const std::string Shown = AnsiToUtf8(Gate.ConfigFile);
-    TSwitch Result;
-    if (Options.Action == Set) {
-        try {
-            Result =
-                SwitchProtocol(Gate.ConfigFile, Options.Target, TSettle::BothKeys, Options.Check);
-        } catch (const EIniFileException& E) {
-            return Fail(Options, {ExitFailed, WriteFailureText(E, Gate), Shown, Version});
-        }
-        if (Options.Check && Result.Changed)
-            if (std::optional<std::string> Reason = WriteRefusal(Gate.ConfigFile))
-                return Fail(Options, {ExitFailed,
-                                      "would fail: " +
-                                          WriteFailureText(UnableToWriteMessage(Gate.ConfigFile),
-                                                           Gate, *Reason),
-                                      Shown, Version});
-    } else {
-        Result.Before = Result.After = ReadStoredKeys(Gate.ConfigFile);
-    }
-    return ReportSwitch(Options, Gate, Result, std::nullopt, std::nullopt);
+    return SwitchHost(Options, std::nullopt);
 }
