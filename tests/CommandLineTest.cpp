@@ -2,6 +2,7 @@
 // exit codes, messages and JSON output, the latter through a strict parser.
 #include "app/CommandLine.h"
 #include "platform/launchers/LauncherPrefixes.h"
+#include "tests/CommandLineCases.h"
 #include "tests/TestSupport.h"
 
 #include <algorithm>
@@ -95,10 +96,9 @@ TRun RunUtility(const std::vector<std::string>& Args, const TEnv& Env, bool Unpr
 
 const std::string Registry = RegistryText(
     "[Software\\\\Wow6432Node\\\\Korvane\\\\OBRX4]\n\"ServerPath\"=\"C:\\\\Host\"\n", "win64");
-const char Version5[] = "[System]\r\nCD_Version=5\r\n";
-const char WithHttp[] = "[System]\r\nCD_Version=5\r\n[Freshlane]\r\nProtocol=http\r\n"
-                        "InitDir=korvane/oBRX\r\n";
-const char Usage[] = "Usage:\n";
+const std::string& Version5 = CommandVersion5;
+const std::string& WithHttp = CommandWithHttp;
+const std::string& Usage = CommandUsage;
 const char TryHelp[] = "\nTry 'flprotocol --help'.\n";
 
 // The JSON on standard output, through a parser that refuses anything but
@@ -154,140 +154,70 @@ protected:
     TTempDir Home;
 };
 
+// The cases of every platform, then those of a Wine prefix.
 TEST_F(CommandLine, OutcomesAndExitCodes) {
-    struct TCase {
-        std::vector<std::string> Args;
-        std::string Before; // the host's file
-        int Code;
-        std::string Out;   // standard output, exactly
-        std::string Err;   // the start of standard error
-        std::string After; // the file afterwards; empty: as before
-    };
-    const std::string Old = "[System]\r\nCD_Version=4.9\r\n";
-    const std::string Section = "[System]\r\nCD_Version=5\r\n[Freshlane]\r\n";
-    for (const TCase& Case : std::vector<TCase>{
-             {{"--status"}, Version5, 0, "ftp\n", "", ""},
-             {{"--status"}, Section + "Protocol=FTP\r\n", 0, "http\n", "", ""},
-             {{"--set=http"}, Version5, 0, "changed: ftp -> http\n", "", WithHttp},
-             {{"--set", "http"}, Version5, 0, "changed: ftp -> http\n", "", WithHttp},
-             {{"--set=http", "--set", "http"}, Version5, 0, "changed: ftp -> http\n", "", WithHttp},
-             {{"--set=http"}, WithHttp, 0, "unchanged: http\n", "", ""},
-             {{"--set=ftp"}, WithHttp, 0, "changed: http -> ftp\n", "", Section},
-             {{"--set=ftp"}, Version5, 0, "unchanged: ftp\n", "", ""},
-             // Both keys are settled, and the stored value is shown as it is.
-             {{"--set=http"},
-              Section + "Protocol=http\r\n",
-              0,
-              "changed: http -> http\n",
-              "",
-              Section + "Protocol=http\r\nInitDir=korvane/oBRX\r\n"},
-             {{"--set=ftp"},
-              Section + "Protocol=ftp\r\nInitDir=x\r\nServer=s\r\n",
-              0,
-              "changed: ftp -> ftp\n",
-              "",
-              Section + "Server=s\r\n"},
-             {{"--set=http"},
-              Section + "Protocol=HTTP\r\nInitDir=korvane/oBRX\r\n",
-              0,
-              "changed: HTTP -> http\n",
-              "",
-              WithHttp},
-             {{"--set=http", "--check"}, Version5, 0, "would change: ftp -> http\n", "", ""},
-             {{"--check", "--set=ftp"}, Version5, 0, "unchanged: ftp\n", "", ""},
-             {{"--set=http", "--quiet"}, Version5, 0, "", "", WithHttp},
-             // The version found, and the file it was read from (an absent one reads 4).
-             {{"--status"},
-              Old,
-              4,
-              "",
-              "flprotocol: You should have Halvora Version 5 or above to use this utility: "
-              "C:\\Host\\Parmolet.ini (" +
-                  Home.File("p/dosdevices/c:/Host/Parmolet.ini") + ") gives version \"4.9\".\n",
-              ""},
-             {{"--set=http"},
-              "",
-              4,
-              "",
-              "flprotocol: You should have Halvora Version 5 or above to use this utility: "
-              "C:\\Host\\Parmolet.ini (" +
-                  Home.File("p/dosdevices/c:/Host/Parmolet.ini") + ") gives version \"4\".\n",
-              ""},
-             {{"--set=HTTP"}, Version5, 2, "", "flprotocol: --set takes http or ftp", ""},
-             {{"--set"}, Version5, 2, "", "flprotocol: --set needs a value.\nTry 'flprotocol", ""},
-             {{"--set=http", "--set=ftp"}, Version5, 2, "", "flprotocol: --set is given twice", ""},
-             {{"--status", "--prefix=/a", "--prefix", "/b"},
-              Version5,
-              2,
-              "",
-              "flprotocol: --prefix is given twice",
-              ""},
-             {{"--stauts"},
-              Version5,
-              2,
-              "",
-              "flprotocol: unknown option \"--stauts\"." + std::string(TryHelp),
-              ""},
-             {{"--status=x"}, Version5, 2, "", "flprotocol: unknown option \"--status=x\".", ""},
-             {{"--status", "--set=ftp"},
-              Version5,
-              2,
-              "",
-              "flprotocol: Give only one of --status, --set, --list-prefixes, --help and "
-              "--version." +
-                  std::string(TryHelp),
-              ""},
-             // The same folder, however many slashes end it.
-             {{"--status", "--prefix=/nowhere", "--prefix", "/nowhere//"},
-              Version5,
-              8,
-              "",
-              "flprotocol: /nowhere is not a Wine prefix: ",
-              ""},
-             {{"--status", "--quiet"}, Version5, 2, "", "flprotocol: --check and --quiet", ""},
-             {{"--status", "--x\x1b]0;t\a\n"},
-              Version5,
-              2,
-              "",
-              "flprotocol: unknown option \"'--x'$'\\033'']0;t'$'\\a\\n'\"." + std::string(TryHelp),
-              ""},
-             {{"--status", "--prefix=relative/p"},
-              Version5,
-              2,
-              "",
-              "flprotocol: The Wine prefix \"relative/p\" given in --prefix is not an absolute "
-              "path." +
-                  std::string(TryHelp),
-              ""},
-             // A shell leaves "~" as it is after "=".
-             {{"--status", "--prefix=~/x"},
-              Version5,
-              2,
-              "",
-              "flprotocol: The Wine prefix \"~/x\" given in --prefix is not an absolute path. "
-              "The shell expands ~ only at the start of a word, not after \"=\": write "
-              "--prefix ~/x or --prefix=$HOME/x." +
-                  std::string(TryHelp),
-              ""},
-             {{"--status", "--prefix=~bob"},
-              Version5,
-              2,
-              "",
-              "flprotocol: The Wine prefix \"~bob\" given in --prefix is not an absolute path. "
-              "The shell expands ~ only at the start of a word, not after \"=\": write "
-              "--prefix ~bob." +
-                  std::string(TryHelp),
-              ""},
-             {{"--status", "--prefix", "rel\x1b[2J"},
-              Version5,
-              2,
-              "",
-              "flprotocol: The Wine prefix \"'rel'$'\\033''[2J'\" given",
-              ""},
-             {{"--help"}, Version5, 0, Usage, "", ""},
-             {{"-h"}, Version5, 0, Usage, "", ""},
-             {{"--version"}, Version5, 0, "flprotocol 1.0.0.0\n", "", ""},
-         }) {
+    std::vector<TCommandCase> Cases = PortableCommandCases(
+        "flprotocol",
+        "C:\\Host\\Parmolet.ini (" + Home.File("p/dosdevices/c:/Host/Parmolet.ini") + ")");
+    Cases.insert(
+        Cases.end(),
+        {
+            {{"--status", "--prefix=/a", "--prefix", "/b"},
+             Version5,
+             2,
+             "",
+             "flprotocol: --prefix is given twice",
+             ""},
+            {{"--status", "--set=ftp"},
+             Version5,
+             2,
+             "",
+             "flprotocol: Give only one of --status, --set, --list-prefixes, --help and "
+             "--version." +
+                 std::string(TryHelp),
+             ""},
+            // The same folder, however many slashes end it.
+            {{"--status", "--prefix=/nowhere", "--prefix", "/nowhere//"},
+             Version5,
+             8,
+             "",
+             "flprotocol: /nowhere is not a Wine prefix: ",
+             ""},
+            {{"--status", "--prefix=relative/p"},
+             Version5,
+             2,
+             "",
+             "flprotocol: The Wine prefix \"relative/p\" given in --prefix is not an absolute "
+             "path." +
+                 std::string(TryHelp),
+             ""},
+            // A shell leaves "~" as it is after "=".
+            {{"--status", "--prefix=~/x"},
+             Version5,
+             2,
+             "",
+             "flprotocol: The Wine prefix \"~/x\" given in --prefix is not an absolute path. "
+             "The shell expands ~ only at the start of a word, not after \"=\": write "
+             "--prefix ~/x or --prefix=$HOME/x." +
+                 std::string(TryHelp),
+             ""},
+            {{"--status", "--prefix=~bob"},
+             Version5,
+             2,
+             "",
+             "flprotocol: The Wine prefix \"~bob\" given in --prefix is not an absolute path. "
+             "The shell expands ~ only at the start of a word, not after \"=\": write "
+             "--prefix ~bob." +
+                 std::string(TryHelp),
+             ""},
+            {{"--status", "--prefix", "rel\x1b[2J"},
+             Version5,
+             2,
+             "",
+             "flprotocol: The Wine prefix \"'rel'$'\\033''[2J'\" given",
+             ""},
+        });
+    for (const TCommandCase& Case : Cases) {
         std::string Label;
         for (const std::string& Arg : Case.Args)
             Label += Arg + " ";
