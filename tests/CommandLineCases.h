@@ -5,6 +5,7 @@
 // the system's registry; each adds the cases of its own platform.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -93,4 +94,23 @@ inline std::vector<TCommandCase> PortableCommandCases(const std::string& Command
         {{"-h"}, Version5, 0, CommandUsage, "", ""},
         {{"--version"}, Version5, 0, "flprotocol 1.0.0.0\n", "", ""},
     };
+}
+
+// Holds a run of Case to it: the exit code, standard output and error
+// (Code, Out, Err), and the host's file afterwards (FileAfter).
+inline void ExpectOutcome(const TCommandCase& Case, int Code, const std::string& Out,
+                          const std::string& Err, const std::string& FileAfter) {
+    std::string Label;
+    for (const std::string& Arg : Case.Args)
+        Label += Arg + " ";
+    EXPECT_EQ(Code, Case.Code) << Label << Err;
+    if (Case.Out == CommandUsage)
+        EXPECT_TRUE(Out.starts_with(CommandUsage)) << Label << Out;
+    else
+        EXPECT_EQ(Out, Case.Out) << Label;
+    EXPECT_TRUE(Err.starts_with(Case.Err)) << Label << Err;
+    if (Case.Err.empty()) {
+        EXPECT_EQ(Err, "") << Label;
+    }
+    EXPECT_EQ(FileAfter, Case.After.empty() ? Case.Before : Case.After) << Label;
 }

@@ -98,7 +98,6 @@ const std::string Registry = RegistryText(
     "[Software\\\\Wow6432Node\\\\Korvane\\\\OBRX4]\n\"ServerPath\"=\"C:\\\\Host\"\n", "win64");
 const std::string& Version5 = CommandVersion5;
 const std::string& WithHttp = CommandWithHttp;
-const std::string& Usage = CommandUsage;
 const char TryHelp[] = "\nTry 'flprotocol --help'.\n";
 
 // The JSON on standard output, through a parser that refuses anything but
@@ -218,22 +217,10 @@ TEST_F(CommandLine, OutcomesAndExitCodes) {
              ""},
         });
     for (const TCommandCase& Case : Cases) {
-        std::string Label;
-        for (const std::string& Arg : Case.Args)
-            Label += Arg + " ";
         std::filesystem::remove_all(Home.File("p"));
         std::string Prefix = MakeHost("p", Case.Before);
         TRun Result = RunUtility(Case.Args, WithPrefix(Prefix));
-        EXPECT_EQ(Result.Code, Case.Code) << Label << Result.Err;
-        if (Case.Out == Usage)
-            EXPECT_TRUE(Result.Out.starts_with(Usage)) << Label;
-        else
-            EXPECT_EQ(Result.Out, Case.Out) << Label;
-        EXPECT_TRUE(Result.Err.starts_with(Case.Err)) << Label << Result.Err;
-        if (Case.Err.empty()) {
-            EXPECT_EQ(Result.Err, "") << Label;
-        }
-        EXPECT_EQ(Ini(Prefix), Case.After.empty() ? Case.Before : Case.After) << Label;
+        ExpectOutcome(Case, Result.Code, Result.Out, Result.Err, Ini(Prefix));
     }
 }
 

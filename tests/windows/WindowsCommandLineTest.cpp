@@ -74,22 +74,11 @@ TEST_F(WindowsCommandLine, OutcomesAndExitCodes) {
                       ""},
                  });
     for (const TCommandCase& Case : Cases) {
-        std::string Label;
-        for (const std::string& Arg : Case.Args)
-            Label += Arg + " ";
         ASSERT_TRUE(WriteBytes(File, Case.Before));
         TRun Result = RunHere(Case.Args, Captures);
-        EXPECT_EQ(Result.Code, Case.Code) << Label << Result.Err;
-        if (Case.Out == CommandUsage)
-            EXPECT_TRUE(Result.Out.starts_with(CommandUsage)) << Label << Result.Out;
-        else
-            EXPECT_EQ(Result.Out, Case.Out) << Label;
-        EXPECT_TRUE(Result.Err.starts_with(Case.Err)) << Label << Result.Err;
-        if (Case.Err.empty()) {
-            EXPECT_EQ(Result.Err, "") << Label;
-        }
-        EXPECT_EQ(ReadBytes(File), Case.After.empty() ? Case.Before : Case.After) << Label;
-        EXPECT_EQ(FolderEntries(Host.Name()), "Parmolet.ini") << Label << "nothing left beside";
+        ExpectOutcome(Case, Result.Code, Result.Out, Result.Err,
+                      ReadBytes(File).value_or("(none)"));
+        EXPECT_EQ(FolderEntries(Host.Name()), "Parmolet.ini") << "nothing left beside";
     }
 }
 
