@@ -2,6 +2,7 @@
 #include "platform/files/FileReplace.h"
 #include "platform/profile/IniFiles.h"
 #include "platform/registry/Registry.h"
+#include "tests/HostCases.h"
 #include "tests/HostPrefix.h"
 #include "tests/ScopedCodePage.h"
 #include "tests/TestSupport.h"
@@ -60,25 +61,13 @@ TEST_F(Host, ReadOnlyRegistryStillFindsTheHost) {
 // A ServerPath that would name a folder of wherever the program runs is
 // refused, with a sentence naming it, before any file is looked at.
 TEST_F(Host, ServerPathMustBeAnAbsoluteWindowsPath) {
-    for (auto [Data, Installed] :
-         {std::pair{"\"C:\\\\Host\"", true}, std::pair{"\"\\\\\\\\?\\\\C:\\\\Host\"", true},
-          std::pair{"\"\\\\tmp\\\\Host\"", false}, std::pair{"\"Host\"", false},
-          std::pair{"\"C:Host\"", false}, std::pair{"\"..\\\\Host\"", false}}) {
-        RegisterHost(Data);
-        HostServerPath.clear();
-        if (Installed) {
-            EXPECT_TRUE(HostInstalled()) << Data;
-            continue;
-        }
-        try {
-            HostInstalled();
-            ADD_FAILURE() << Data << " was taken";
-        } catch (const ERegistryException& E) {
-            EXPECT_NE(E.GetMessage().find("is not an absolute Windows path"), std::string::npos)
-                << E.GetMessage();
-        }
-        EXPECT_EQ(HostServerPath, "") << Data;
-    }
+    ExpectServerPathRule([this](const std::string& Path) {
+        // The registry file doubles each backslash of a string.
+        std::string Data = "\"";
+        for (char C : Path)
+            Data += C == '\\' ? std::string("\\\\") : std::string(1, C);
+        RegisterHost(Data + "\"");
+    });
 }
 
 TEST_F(Host, ServerPathOfAnotherTypeRaises) {
@@ -90,16 +79,7 @@ TEST_F(Host, VersionGate) {
     RegisterHost("\"C:\\\\Host\"");
     ASSERT_TRUE(HostInstalled());
     EXPECT_FALSE(HostVersionSupported()) << "no file";
-    struct TCase {
-        const char* Line;
-        bool Supported;
-    };
-    for (TCase Case :
-         {TCase{"CD_Version=5", true}, TCase{"CD_Version=5.0", true}, TCase{"CD_Version=5.1", true},
-          TCase{"CD_Version=6", true}, TCase{"CD_Version=10", true}, TCase{"CD_Version=12.1", true},
-          TCase{"CD_Version=05", true}, TCase{"CD_Version=4", false},
-          TCase{"CD_Version=4.9", false}, TCase{"CD_Version=", false}, TCase{"CD_Version=0", false},
-          TCase{"CD_Version=v6", true}, TCase{"CD_Version=A", true}, TCase{"Other=9", false}}) {
+    for (const TVersionCase& Case : VersionCases) {
         WriteBytes(IniPath(), std::string("[System]\r\n") + Case.Line + "\r\n");
         ASSERT_TRUE(HostInstalled()) << "a new run, for a file that was not there";
         EXPECT_EQ(HostVersionSupported(), Case.Supported) << Case.Line;
@@ -157,10 +137,10 @@ TEST_F(Host, StoredValuesOtherThanFtpMeanHttp) {
     EXPECT_EQ(ReadStoredProtocol(), "FTP");
     StoreProtocol("ftp");
     EXPECT_EQ(ReadBytes(IniPath()), "[Freshlane]\r\n");
-    for (auto [Stored, Shown] :
-         {std::pair{"ftp", "ftp"}, std::pair{"http", "http"}, std::pair{"FTP", "http"},
-          std::pair{"ftp ", "http"}, std::pair{"", "http"}})
-        EXPECT_EQ(ProtocolShown(Stored), Shown) << '"' << Stored << '"';
+    for (const TProtocolCase& Case : ProtocolCases) {
+        EXPECT_EQ(ProtocolShown(Case.Stored), Case.Shown) << '"' << Case.Stored << '"';
+        EXPECT_EQ(OtherProtocol(Case.Shown), Case.Other) << '"' << Case.Stored << '"';
+    }
 }
 
 // The rules given a file work on that file alone, whatever host was found;

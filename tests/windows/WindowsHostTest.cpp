@@ -4,6 +4,7 @@
 #include "host/HostProduct.h"
 #include "platform/profile/IniFiles.h"
 #include "platform/registry/Registry.h"
+#include "tests/HostCases.h"
 #include "tests/windows/WindowsFixture.h"
 
 #include <gtest/gtest.h>
@@ -34,10 +35,7 @@ TEST_F(WindowsHost, InstalledOnlyWithAnAbsoluteServerPath) {
     EXPECT_EQ(HostServerPath, Folder.Name());
     EXPECT_EQ(HostConfigFileName(), Folder.Name() + "\\Parmolet.ini");
     // A relative or drive-relative path would name a file of the current folder.
-    for (const char* Relative : {"Halvora", "C:Halvora", "\\Halvora", ".\\Halvora"}) {
-        SetServerPath(Relative);
-        EXPECT_THROW(HostInstalled(), ERegistryException) << Relative;
-    }
+    ExpectServerPathRule([this](const std::string& Path) { SetServerPath(Path); });
     SetMachineValue(HostKey, "ServerPath", REG_DWORD, std::string("\5\0\0\0", 4));
     try {
         HostInstalled();
@@ -53,22 +51,16 @@ TEST_F(WindowsHost, GateOpensTheFileAndReadsTheVersion) {
     EXPECT_EQ(Gate.Fault, THostFault::NoConfigFile) << "no file: never the default taken";
     EXPECT_NE(Gate.Reason.find("cannot be read: "), std::string::npos) << Gate.Reason;
     EXPECT_FALSE(Gate.ConfigPath) << "no Linux path on Windows";
-    struct TCase {
-        const char* Content;
-        THostFault Fault;
-    };
-    for (const TCase& Case : {
-             TCase{"[System]\r\nCD_Version=5\r\n", THostFault::None},
-             TCase{"[System]\r\nCD_Version=10\r\n", THostFault::None},
-             TCase{"[System]\r\nCD_Version=4.9\r\n", THostFault::TooOld},
-             TCase{"[System]\r\nCD_Version=\r\n", THostFault::TooOld},
-             TCase{"[Other]\r\nCD_Version=5\r\n", THostFault::TooOld},
-         }) {
-        ASSERT_TRUE(WriteBytes(Folder.Path("Parmolet.ini"), Case.Content));
+    for (const TVersionCase& Case : VersionCases) {
+        ASSERT_TRUE(WriteBytes(Folder.Path("Parmolet.ini"),
+                               std::string("[System]\r\n") + Case.Line + "\r\n"));
         Gate = PassHostGate();
-        EXPECT_EQ(Gate.Fault, Case.Fault) << Case.Content;
+        EXPECT_EQ(Gate.Fault, Case.Supported ? THostFault::None : THostFault::TooOld) << Case.Line;
         EXPECT_EQ(Gate.ConfigFile, Folder.Path("Parmolet.ini"));
     }
+    // The version is the [System] section's alone.
+    ASSERT_TRUE(WriteBytes(Folder.Path("Parmolet.ini"), "[Other]\r\nCD_Version=5\r\n"));
+    EXPECT_EQ(PassHostGate().Fault, THostFault::TooOld);
     // A ServerPath that makes too long a Windows path is refused, never read.
     SetServerPath(Folder.Name() + "\\" + std::string(250, 'x'));
     Gate = PassHostGate();
@@ -98,6 +90,17 @@ TEST_F(WindowsHost, SwitchSettlesBothKeysAndKeepsTheRest) {
     StoreProtocol(File, "ftp"); // deletes of absent keys raise nothing
     EXPECT_EQ(ReadStoredKeys(File), TStoredKeys{});
     EXPECT_EQ(FolderEntries(Folder.Name()), "Parmolet.ini");
+}
+
+// The file's name is joined to ServerPath as it is, and a stored value other
+// than exactly "ftp" means http.
+TEST_F(WindowsHost, FileNameAndProtocolShown) {
+    EXPECT_EQ(HostConfigFileName("C:\\Host\\"), "C:\\Host\\\\Parmolet.ini");
+    EXPECT_EQ(HostConfigFileName("D:\\Other"), "D:\\Other\\Parmolet.ini");
+    for (const TProtocolCase& Case : ProtocolCases) {
+        EXPECT_EQ(ProtocolShown(Case.Stored), Case.Shown) << '"' << Case.Stored << '"';
+        EXPECT_EQ(OtherProtocol(Case.Shown), Case.Other) << '"' << Case.Stored << '"';
+    }
 }
 
 } // namespace
