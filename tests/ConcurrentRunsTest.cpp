@@ -43,6 +43,18 @@ int RunOn(const std::string& Prefix, const std::string& Home, std::vector<std::s
     return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
 }
 
+// The name of the replacement a run is making in Folder, or empty when none
+// is: the utility writes a change to ".NAME.flp-PID-RANDOM.tmp" beside the file.
+std::string ReplacementInProgress(const std::string& Folder) {
+    std::error_code Error;
+    for (const auto& Entry : std::filesystem::directory_iterator(Folder, Error)) {
+        std::string Name = Entry.path().filename().string();
+        if (Name.starts_with(".Parmolet.ini.flp-") && Name.ends_with(".tmp"))
+            return Name;
+    }
+    return {};
+}
+
 long CounterIn(const std::string& Bytes) {
     size_t At = Bytes.find("Counter=");
     return At == std::string::npos ? -1 : std::atol(Bytes.c_str() + At + 8);
@@ -53,7 +65,11 @@ long CounterIn(const std::string& Bytes) {
 // than the attempts a switch makes, so that a machine too busy to make one
 // in 2 ms still gets through): every run ends in exit code 0, and the file
 // ends with the other program's last update, so none of its updates was lost
-// to a switch.
+// to a switch. The other program saves at most once while one replacement is
+// being made: two saves inside one, from the check to the look at what the
+// swap took out, leave its earlier save beside the file and fail the run by
+// design (ConcurrentWriter's BetweenTheCheckAndTheSwapBack), and a machine
+// busy enough to stall a run there for 2 ms would give that now and then.
 TEST(ConcurrentRuns, SavesOfAnotherProgramNeverFailASwitch) {
     TTempDir Home;
     std::string Prefix = Home.File("prefix");
@@ -71,17 +87,28 @@ TEST(ConcurrentRuns, SavesOfAnotherProgramNeverFailASwitch) {
     std::atomic<int> SavesLeft = 0; // in the run going on
     std::thread Other([&] {
         const std::string Temporary = Ini + ".other";
-        for (long Counter = 1; !Stop; ++Counter) {
+        const std::string Folder = Prefix + "/drive_c/Host";
+        std::string SavedDuring; // the replacement the last save fell in
+        for (long Counter = 1; !Stop;) {
             SavesLeft.wait(0);
             if (Stop)
                 break;
+            if (std::string Now = ReplacementInProgress(Folder);
+                !Now.empty() && Now == SavedDuring) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                continue;
+            }
             --SavesLeft;
             std::string Bytes = ReadBytes(Ini);
             size_t At = Bytes.find("Counter=") + 8;
             Bytes.replace(At, Bytes.find('\r', At) - At, std::to_string(Counter));
             WriteBytes(Temporary, Bytes);
+            SavedDuring = ReplacementInProgress(Folder);
             std::rename(Temporary.c_str(), Ini.c_str());
-            Saved = Counter;
+            // A replacement begun between the look and the rename holds this save too.
+            if (std::string After = ReplacementInProgress(Folder); !After.empty())
+                SavedDuring = After;
+            Saved = Counter++;
             // The pace of the other program, not a wait for anything.
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
