@@ -3,8 +3,10 @@
 //   flprotocol-probe windows [--process NAME.exe] [--hidden]
 //       the top-level windows (visible ones, or all with --hidden), of one
 //       program or of all, as a JSON array
-//   flprotocol-probe wait CAPTION [--process NAME.exe] [--gone] [--timeout-ms N]
-//       waits until a visible top-level window with exactly CAPTION is there
+//   flprotocol-probe wait CAPTION [--process NAME.exe] [--class CLASS] [--gone]
+//                         [--timeout-ms N]
+//       waits until a visible top-level window with exactly CAPTION (and of
+//       the class CLASS) is there
 //       (with --gone: until none is) and prints it (null for --gone); exit
 //       code 1 when the time (60 s by default) runs out first
 //   flprotocol-probe version FILE.exe
@@ -228,6 +230,7 @@ struct TFilter {
     std::string Program; // lower case; empty: any
     bool Hidden = false;
     std::optional<std::wstring> Caption;
+    std::string Class; // empty: any
 };
 
 struct TFound {
@@ -241,6 +244,8 @@ BOOL CALLBACK Collect(HWND Window, LPARAM Param) {
     if (!Filter.Hidden && !IsWindowVisible(Window))
         return TRUE;
     if (Filter.Caption && WindowText(Window) != *Filter.Caption)
+        return TRUE;
+    if (!Filter.Class.empty() && ClassOf(Window) != Filter.Class)
         return TRUE;
     if (!Filter.Program.empty() && ProgramOf(Window) != Filter.Program)
         return TRUE;
@@ -260,10 +265,11 @@ void Print(const ordered_json& Value) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: flprotocol-probe windows [--process NAME.exe] [--hidden]\n"
-                         "       flprotocol-probe wait CAPTION [--process NAME.exe] [--gone] "
-                         "[--timeout-ms N]\n"
-                         "       flprotocol-probe version FILE.exe\n");
+    std::fprintf(stderr,
+                 "usage: flprotocol-probe windows [--process NAME.exe] [--hidden]\n"
+                 "       flprotocol-probe wait CAPTION [--process NAME.exe] [--class CLASS] "
+                 "[--gone] [--timeout-ms N]\n"
+                 "       flprotocol-probe version FILE.exe\n");
     return 2;
 }
 
@@ -390,6 +396,8 @@ int main(int Count, char** Arguments) {
         std::string Option = Arguments[Index];
         if (Option == "--process" && Index + 1 < Count)
             Filter.Program = Lower(Arguments[++Index]);
+        else if (Option == "--class" && Index + 1 < Count && Command == "wait")
+            Filter.Class = Arguments[++Index];
         else if (Option == "--hidden" && Command == "windows")
             Filter.Hidden = true;
         else if (Option == "--gone" && Command == "wait")
