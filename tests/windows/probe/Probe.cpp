@@ -11,6 +11,9 @@
 //       code 1 when the time (60 s by default) runs out first
 //   flprotocol-probe version FILE.exe
 //       the file's version resource through GetFileVersionInfoA, as JSON
+//   flprotocol-probe profile FILE SECTION KEY...
+//       the keys as a program reads them through GetPrivateProfileStringA,
+//       as a JSON object (null for a key that is absent)
 // Each window: its handle, program, class, caption, owner, style and extended
 // style (the number and the flags by name), its frame and client area in
 // screen pixels, its screen's work area and dots per inch, and each child in Z order (which
@@ -372,6 +375,24 @@ int Version(const char* File) {
     return 0;
 }
 
+int Profile(int Count, char** Arguments) {
+    // A default that no value of the file can be, to tell an absent key.
+    const char* Absent = "\x01";
+    ordered_json Keys = ordered_json::object();
+    for (int Index = 4; Index < Count; ++Index) {
+        char Value[4096];
+        DWORD Length = GetPrivateProfileStringA(Arguments[3], Arguments[Index], Absent, Value,
+                                                sizeof Value, Arguments[2]);
+        std::string Text(Value, Length);
+        if (Text == Absent)
+            Keys[Arguments[Index]] = nullptr;
+        else
+            Keys[Arguments[Index]] = Utf8(Wide(Text));
+    }
+    Print(Keys);
+    return 0;
+}
+
 } // namespace
 
 int main(int Count, char** Arguments) {
@@ -380,6 +401,8 @@ int main(int Count, char** Arguments) {
     std::string Command = Arguments[1];
     if (Command == "version")
         return Count == 3 ? Version(Arguments[2]) : Usage();
+    if (Command == "profile")
+        return Count >= 5 ? Profile(Count, Arguments) : Usage();
     TFilter Filter;
     bool Gone = false;
     long TimeoutMs = 60000;
