@@ -147,14 +147,19 @@ class Desktop:
             time.sleep(0.05)
         return None
 
-    def Press(self, Window, Key):
-        """Gives the window the keyboard and presses Key there, as a person
-        would (xdotool's names: Return, Escape, alt+n, Tab)."""
+    def Focus(self, Window):
+        """Gives the window the keyboard, as a click on it would; its X
+        window, or None."""
         Id = self.XWindow(Window)
-        if not self.Check(Id is not None, f"an X window shows {Window['caption']!r}"):
-            return
-        subprocess.run(["xdotool", "windowfocus", "--sync", Id], stderr=subprocess.DEVNULL)
-        subprocess.run(["xdotool", "key", "--clearmodifiers", Key])
+        if self.Check(Id is not None, f"an X window shows {Window['caption']!r}"):
+            subprocess.run(["xdotool", "windowfocus", "--sync", Id], stderr=subprocess.DEVNULL)
+        return Id
+
+    def Press(self, Window, Key):
+        """Presses Key in the window, as a person would (xdotool's names:
+        Return, Escape, alt+n, Tab)."""
+        if self.Focus(Window) is not None:
+            subprocess.run(["xdotool", "key", "--clearmodifiers", Key])
 
     def Screenshot(self, Name):
         """The whole screen into ARTIFACTS/NAME.png."""
