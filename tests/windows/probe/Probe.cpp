@@ -21,6 +21,7 @@
 // parent's client area. Texts are UTF-8. Exit code 2 for a usage error.
 #include "platform/system/win32/Windows.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -50,10 +51,20 @@ std::wstring Wide(const std::string& Ansi) {
     return Out;
 }
 
+// A window's text as it would give it itself: GetWindowText gives another
+// program's control only the text it was made with, so WM_GETTEXT is sent,
+// with a bound for a program that does not answer.
 std::wstring WindowText(HWND Window) {
-    std::wstring Text(static_cast<std::size_t>(GetWindowTextLengthW(Window)) + 1, L'\0');
-    Text.resize(static_cast<std::size_t>(
-        GetWindowTextW(Window, Text.data(), static_cast<int>(Text.size()))));
+    constexpr UINT Bound = 5000; // milliseconds
+    DWORD_PTR Length = 0;
+    if (!SendMessageTimeoutW(Window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, Bound, &Length))
+        return L"";
+    std::wstring Text(static_cast<std::size_t>(Length) + 1, L'\0');
+    DWORD_PTR Copied = 0;
+    if (!SendMessageTimeoutW(Window, WM_GETTEXT, Text.size(), reinterpret_cast<LPARAM>(Text.data()),
+                             SMTO_ABORTIFHUNG, Bound, &Copied))
+        return L"";
+    Text.resize(std::min<std::size_t>(Copied, Length));
     return Text;
 }
 
