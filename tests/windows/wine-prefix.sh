@@ -48,6 +48,11 @@ wineserver -w
 # "remove" ends it.
 wineserver -p </dev/null >/dev/null 2>&1
 
+# Windows that Wine draws and places itself, frame and caption included, not
+# left to a window manager: the displays of the tests have none, and Wine
+# would wait two seconds for one each time a window is hidden.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+
 # The keys that the services' test reads. The program reads the registry's
 # 32-bit view; a plain "reg add" picks a view by itself, so each names one.
 Key='HKLM\Software\FlpTest'

@@ -14,3 +14,7 @@ std::string SystemErrorText(DWORD Error) {
         return "error " + std::to_string(Error);
     return Text;
 }
+
+void RaiseLastOSError(const std::string& What) {
+    throw EOSError(What, GetLastError());
+}
