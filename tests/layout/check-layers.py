@@ -30,7 +30,8 @@ for Layer, Used in Allowed.items():
 
 # Within the desktop framework the base unit and the controls stand beneath
 # the forms: they never reach Forms.h, not even through another header.
-Beneath = ("platform/desktop/Classes.", "platform/desktop/Controls.")
+Beneath = ("platform/desktop/Classes.", "platform/desktop/Controls.",
+           "platform/desktop/qt/Controls.", "platform/desktop/win32/Controls.")
 FormsUnit = "platform/desktop/Forms.h"
 
 # A service's own headers: included by the service's sources (and its other
@@ -85,7 +86,11 @@ for File in sorted(Root.glob("**/*")):
         if not (Root / Target).exists() and not (Root / (Target + ".in")).exists():
             Faults.append(f"{Name}: \"{Target}\" does not exist")
             continue
-        if "/qt/" in Target and not Name.startswith("platform/desktop/"):
+        # A backend's own headers are the desktop's, and those of the tests
+        # that drive that backend.
+        if ("/qt/" in Target and not Name.startswith(("platform/desktop/", "tests/gui/"))) or (
+                Target.startswith("platform/desktop/win32/")
+                and not Name.startswith(("platform/desktop/", "tests/windows/"))):
             Faults.append(f"{Name}: \"{Target}\" is private to platform/desktop")
         Folder = Target.rsplit("/", 1)[0]
         if Target in OwnHeaders and not (
