@@ -3,7 +3,7 @@
 // stays.
 #include "platform/desktop/Forms.h"
 #include "platform/desktop/Dialogs.h"
-#include "platform/desktop/MessageBoxes.h"
+#include "platform/desktop/qt/MessageBoxes.h"
 #include "tests/gui/BoxScript.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "platform/desktop/ChoiceList.h"
 
-#include "platform/desktop/MessageBoxes.h"
 #include "platform/desktop/qt/AnsiText.h"
+#include "platform/desktop/qt/MessageBoxes.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

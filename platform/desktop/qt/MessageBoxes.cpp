@@ -1,4 +1,4 @@
-#include "platform/desktop/MessageBoxes.h"
+#include "platform/desktop/qt/MessageBoxes.h"
 
 #include "platform/desktop/Forms.h"
 #include "platform/desktop/qt/AnsiText.h"

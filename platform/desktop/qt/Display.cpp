@@ -1,4 +1,4 @@
-#include "platform/desktop/Display.h"
+#include "platform/desktop/qt/Display.h"
 
 #include <cstddef>
 #include <cstdlib>

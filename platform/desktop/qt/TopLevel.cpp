@@ -1,7 +1,7 @@
 #include "platform/desktop/TopLevel.h"
 
 #include "platform/desktop/Forms.h"
-#include "platform/desktop/MessageBoxes.h"
+#include "platform/desktop/qt/MessageBoxes.h"
 #include "platform/system/SysUtils.h"
 
 #include <cstdio>

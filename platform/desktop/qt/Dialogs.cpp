@@ -1,7 +1,7 @@
 #include "platform/desktop/Dialogs.h"
 
 #include "platform/desktop/Forms.h"
-#include "platform/desktop/MessageBoxes.h"
+#include "platform/desktop/qt/MessageBoxes.h"
 
 #include "platform/desktop/qt/X11Window.h"
 
