@@ -1,22 +1,21 @@
 // The controls: TWinControl, a control with a window that may hold other
-// controls, and on it TButton over QPushButton and TEdit over QLineEdit.
+// controls, and on it TButton and TEdit, each over the backend's own window
+// (Native.h).
 // A control is built on the control that holds it (a form, for one), which
 // owns it and destroys it. An exception that escapes a control's event
-// handler goes to the hook of the base unit (Classes.h), never into Qt.
+// handler goes to the hook of the base unit (Classes.h), never into the
+// backend's event loop.
 #pragma once
 
 #include "platform/desktop/Classes.h"
 #include "platform/desktop/Design.h"
+#include "platform/desktop/Native.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-class QLineEdit;
-class QPushButton;
 class TButton;
-class TEditWidget;
-class QWidget;
 
 // A control with a window of its own, placed in its holder's tab order. The
 // controls it holds are its own: their windows are children of its window,
@@ -29,7 +28,7 @@ public:
 
     // The control's window, which is never null and which the windows of the
     // controls it holds are children of.
-    virtual QWidget* GetControlWidget() const = 0;
+    virtual TNativeWindow* GetControlWidget() const = 0;
     int GetTabOrder() const { return TabOrder; }
 
     // Takes ownership of Control, a control built on this one.
@@ -47,6 +46,9 @@ protected:
     // Sorts the controls held by tab order, keeping the order built among
     // equals, and has Tab move through their windows in that order.
     void OrderTabs();
+    // Has Tab move through the held controls' windows in the order held; the
+    // backend's own.
+    void ChainTabs();
     // Destroys the controls held, before a holder destroys its own window.
     void DestroyControls();
 
@@ -72,12 +74,12 @@ public:
     // Presses the button as a click would: OnClick runs through
     // DispatchEvent, so what it raises goes to the exception hook.
     void Click();
-    QPushButton* GetWidget() const { return Widget; }
-    QWidget* GetControlWidget() const override;
+    TNativeButton* GetWidget() const { return Widget; }
+    TNativeWindow* GetControlWidget() const override;
 
 private:
     TWinControl* Owner;
-    QPushButton* Widget;
+    TNativeButton* Widget;
     TNotifyEvent OnClick;
 };
 
@@ -95,14 +97,9 @@ public:
     // this edit for screen readers (its text without a final colon) and is
     // reported as its label.
     void SetLabelledBy(TEdit* Label);
-    QLineEdit* GetWidget() const;
-    QWidget* GetControlWidget() const override;
+    TNativeEdit* GetWidget() const;
+    TNativeWindow* GetControlWidget() const override;
 
 private:
-    TEditWidget* Widget;
+    TNativeEdit* Widget;
 };
-
-// Applies a design's font. A face missing here is stood in for by an
-// installed face of close metrics ("MS Sans Serif" by "Liberation Sans"), and
-// failing that by the system's sans face through fontconfig.
-void ApplyFont(QWidget* Widget, const TFontDesign& Font);

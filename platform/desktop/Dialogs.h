@@ -7,7 +7,7 @@
 
 enum TMsgDlgType { mtConfirmation };
 enum TMsgDlgBtn { mbYes, mbNo };
-enum TModalResult { mrNone = 0, mrYes = 6, mrNo = 7 };
+enum TModalResult { mrNone = 0, mrOk = 1, mrYes = 6, mrNo = 7 };
 
 // The application title as caption, the message, one "OK" button, no icon.
 void ShowMessage(const std::string& Msg);

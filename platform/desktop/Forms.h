@@ -1,22 +1,24 @@
 // TForm, a top-level window that holds controls, and TApplication, the
 // application object that owns the forms and runs the message loop.
 //
-// Event handlers never let an exception into Qt's event loop: each runs
+// Event handlers never let an exception into the backend's event loop: each runs
 // through DispatchEvent (Classes.h), whose exception hook the application
 // object points at Application->HandleException, which shows the error box
 // and lets the loop go on.
+//
+// What the application object keeps (its forms, the main form, the title, the
+// exception's way, the end of the run) is the same on every platform
+// (Forms.cpp); the windows and the loop are the backend's (qt/, win32/).
 #pragma once
 
 #include "platform/desktop/Controls.h"
 #include "platform/desktop/Design.h"
+#include "platform/desktop/Native.h"
 #include "platform/system/SysUtils.h"
 
 #include <memory>
 #include <string>
 #include <vector>
-
-class QWidget;
-class TFormWidget;
 
 class TForm : public TWinControl {
 public:
@@ -41,11 +43,14 @@ public:
     bool GetVisible() const;
 
     // The form's window, which the form owns and which is never null.
-    QWidget* GetWidget() const;
-    QWidget* GetControlWidget() const override;
+    TNativeWindow* GetWidget() const;
+    TNativeWindow* GetControlWidget() const override;
 
 private:
-    TFormWidget* Widget;
+    // Gives the form's window the design's font; the backend's own.
+    void ApplyOwnFont();
+
+    TNativeWindow* Widget;
     TPosition Position = poDesigned;
     TFontDesign Font;
     TNotifyEvent OnCreate;
@@ -66,11 +71,12 @@ public:
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
-    // Makes the application object ready. Raises ENoDisplay when no display
-    // can be reached. When Qt cannot open the display it is given (a forced
-    // platform, a remote host, a screen the server lacks) it says the same
-    // sentence on standard error and ends the process with exit code 1 at
-    // once, since Qt is half built and would abort next.
+    // Makes the application object ready; the backend's own. Raises
+    // ENoDisplay when no display can be reached (Linux). When Qt cannot open
+    // the display it is given (a forced platform, a remote host, a screen the
+    // server lacks) it says the same sentence on standard error and ends the
+    // process with exit code 1 at once, since Qt is half built and would
+    // abort next.
     void Initialize();
     const std::string& GetTitle() const { return Title; }
     void SetTitle(const std::string& Value) { Title = Value; }
@@ -103,7 +109,7 @@ public:
     // place of the error box; an empty Handler goes back to the box.
     void SetOnException(TExceptionEvent Handler) { OnException = std::move(Handler); }
 
-    // Destroys the forms and the application's Qt state.
+    // Destroys the forms and the backend's state.
     void Finalize();
     // For tests, which start many times in one process: destroys the forms
     // and clears the main form and the end of the run, keeping Qt and the
@@ -112,6 +118,10 @@ public:
 
 private:
     void AdoptForm(std::unique_ptr<TForm> Form);
+    // The backend's part of Run and Terminate: dispatches events until
+    // QuitLoop; ends that.
+    void RunLoop();
+    void QuitLoop();
 
     std::string Title;
     TExceptionEvent OnException;
@@ -119,8 +129,12 @@ private:
     std::vector<std::unique_ptr<TForm>> Forms;
     bool Running = false;
     bool Terminated = false;
-    struct TQtState;
-    std::unique_ptr<TQtState> Qt;
+    // The backend's state, made by Initialize.
+    struct TNativeState;
+    struct TNativeStateDeleter {
+        void operator()(TNativeState* State) const;
+    };
+    std::unique_ptr<TNativeState, TNativeStateDeleter> Native;
 };
 
 extern TApplication* Application;

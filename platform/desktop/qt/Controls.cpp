@@ -5,7 +5,6 @@
 #include "platform/desktop/qt/Faces.h"
 
 #include <QPushButton>
-#include <algorithm>
 
 void ApplyFont(QWidget* Widget, const TFontDesign& Font) {
     QFont F;
@@ -24,20 +23,9 @@ void ApplyGeometry(QWidget* Widget, const TControlDesign& Design) {
 
 } // namespace
 
-void TWinControl::AddControl(TWinControl* Control) {
-    Controls.emplace_back(Control);
-}
-
-void TWinControl::OrderTabs() {
-    std::stable_sort(Controls.begin(), Controls.end(), [](const auto& A, const auto& B) {
-        return A->GetTabOrder() < B->GetTabOrder();
-    });
+void TWinControl::ChainTabs() {
     for (size_t I = 1; I < Controls.size(); ++I)
         QWidget::setTabOrder(Controls[I - 1]->GetControlWidget(), Controls[I]->GetControlWidget());
-}
-
-void TWinControl::DestroyControls() {
-    Controls.clear();
 }
 
 TButton::TButton(TWinControl* AOwner)
@@ -73,11 +61,6 @@ QWidget* TButton::GetControlWidget() const {
     return Widget;
 }
 
-void TButton::Click() {
-    if (OnClick)
-        DispatchEvent([this] { OnClick(this); });
-}
-
 TEdit::TEdit(TWinControl* AOwner) : Widget(new TEditWidget(AOwner->GetControlWidget())) {
     AOwner->AddControl(this);
 }
@@ -92,7 +75,7 @@ void TEdit::ApplyDesign(const TControlDesign& Design) {
     SetText(Design.Text);
 }
 
-QLineEdit* TEdit::GetWidget() const {
+TNativeEdit* TEdit::GetWidget() const {
     return Widget;
 }
 
@@ -101,7 +84,7 @@ QWidget* TEdit::GetControlWidget() const {
 }
 
 void TEdit::SetLabelledBy(TEdit* Label) {
-    Widget->SetLabel(Label->Widget);
+    static_cast<TEditWidget*>(Widget)->SetLabel(static_cast<TEditWidget*>(Label->Widget));
 }
 
 std::string TEdit::GetText() const {

@@ -18,11 +18,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
-TApplication* Application = nullptr;
-
 namespace {
-
-TApplication TheApplication;
 
 // The command line is the way on such a machine: it is named.
 const char NoDisplayText[] =
@@ -97,14 +93,8 @@ std::string TForm::GetCaption() const {
     return FromQString(Widget->windowTitle());
 }
 
-void TForm::DoCreate() {
-    // The form's font comes once the controls have their own: a control
-    // that lays its text out again whenever its parent's font changes would
-    // otherwise load that font's face in a size it never shows.
+void TForm::ApplyOwnFont() {
     ApplyFont(Widget, Font);
-    OrderTabs();
-    if (OnCreate)
-        DispatchEvent([this] { OnCreate(this); });
 }
 
 void TForm::Show() {
@@ -137,30 +127,26 @@ bool TForm::GetVisible() const {
     return Widget->isVisible();
 }
 
-struct TApplication::TQtState {
+struct TApplication::TNativeState {
     int Argc = 1;
     char Name[16] = "flprotocol";
     char* Argv[2] = {Name, nullptr};
     std::unique_ptr<QApplication> App;
 };
 
-TApplication::TApplication() : Qt(std::make_unique<TQtState>()) {
-    Application = this;
-    SetApplicationHandleException([this](const std::exception& E) { HandleException(E); });
-}
-
-TApplication::~TApplication() {
-    SetApplicationHandleException(nullptr);
+void TApplication::TNativeStateDeleter::operator()(TNativeState* State) const {
+    delete State;
 }
 
 void TApplication::Initialize() {
-    if (Qt->App)
+    if (Native)
         return;
     if (!DisplayReachable())
         throw ENoDisplay(NoDisplayText);
     ChoosePlatform();
     QtMessageHandler Previous = qInstallMessageHandler(PlatformMessage);
-    Qt->App = std::make_unique<QApplication>(Qt->Argc, Qt->Argv);
+    Native.reset(new TNativeState);
+    Native->App = std::make_unique<QApplication>(Native->Argc, Native->Argv);
     qInstallMessageHandler(Previous);
     InstallAccessibility();
     for (const THeldMessage& Held : HeldMessages)
@@ -177,61 +163,10 @@ void TApplication::Initialize() {
     UseDesignFaceThroughout();
 }
 
-void TApplication::AdoptForm(std::unique_ptr<TForm> Form) {
-    TForm* Created = Form.get();
-    Forms.push_back(std::move(Form));
-    if (!MainForm)
-        MainForm = Created;
-    Created->DoCreate();
-}
-
-TForm* TApplication::GetBoxOwner() const {
-    for (auto Form = Forms.rbegin(); Form != Forms.rend(); ++Form)
-        if ((*Form)->GetVisible())
-            return Form->get();
-    return nullptr;
-}
-
-void TApplication::Run() {
-    if (!MainForm || Terminated)
-        return;
-    MainForm->Show();
-    Running = true;
+void TApplication::RunLoop() {
     QApplication::exec();
-    Running = false;
 }
 
-void TApplication::Terminate() {
-    Terminated = true;
-    if (Running)
-        QCoreApplication::exit(0);
-}
-
-void TApplication::HandleException(const std::exception& E) {
-    if (OnException)
-        OnException(E);
-    else
-        ShowException(E);
-}
-
-void TApplication::ShowException(const std::exception& E) {
-    const auto* Known = dynamic_cast<const Exception*>(&E);
-    std::string Message = Known ? Known->GetMessage() : E.what();
-    TScreenCenteredBox Box(QMessageBox::Critical, Title, WithFinalPeriod(Message));
-    Box.addButton("OK", QMessageBox::AcceptRole);
-    Box.exec();
-}
-
-void TApplication::Finalize() {
-    Forms.clear();
-    MainForm = nullptr;
-    Qt->App.reset();
-}
-
-void TApplication::ResetForTest() {
-    OnException = nullptr;
-    Forms.clear();
-    MainForm = nullptr;
-    Running = false;
-    Terminated = false;
+void TApplication::QuitLoop() {
+    QCoreApplication::exit(0);
 }

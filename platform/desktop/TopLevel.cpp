@@ -1,7 +1,7 @@
 #include "platform/desktop/TopLevel.h"
 
+#include "platform/desktop/Boxes.h"
 #include "platform/desktop/Forms.h"
-#include "platform/desktop/qt/MessageBoxes.h"
 #include "platform/system/SysUtils.h"
 
 #include <cstdio>
@@ -17,10 +17,8 @@ void ShowApplicationError(const std::string& ClassName, const std::string& Messa
         std::fprintf(stderr, "%s\n", E.GetMessage().c_str());
         return;
     }
-    TScreenCenteredBox Box(QMessageBox::Critical, "Application Error",
-                           UnexpectedErrorHeading(ClassName) + "\n" + WithFinalPeriod(Message));
-    Box.addButton("OK", QMessageBox::AcceptRole);
-    Box.exec();
+    ShowBox(ErrorBoxSpec("Application Error",
+                         UnexpectedErrorHeading(ClassName) + "\n" + WithFinalPeriod(Message)));
 }
 
 } // namespace
