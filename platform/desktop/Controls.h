@@ -63,6 +63,7 @@ class TButton : public TWinControl {
 public:
     // The button is added to AOwner, which owns it.
     explicit TButton(TWinControl* AOwner);
+    ~TButton() override;
     // Sets the geometry, caption, tab order and font; a default button
     // becomes its owner's default button.
     void ApplyDesign(const TControlDesign& Design);
@@ -89,6 +90,7 @@ class TEdit : public TWinControl {
 public:
     // The edit is added to AOwner, which owns it.
     explicit TEdit(TWinControl* AOwner);
+    ~TEdit() override;
     void ApplyDesign(const TControlDesign& Design);
 
     std::string GetText() const;

@@ -34,6 +34,9 @@ TButton::TButton(TWinControl* AOwner)
     Owner->AddControl(this);
 }
 
+// The widgets belong to the window they were built on, which destroys them.
+TButton::~TButton() = default;
+
 void TButton::ApplyDesign(const TControlDesign& Design) {
     ApplyGeometry(Widget, Design);
     SetCaption(Design.Text);
@@ -64,6 +67,8 @@ QWidget* TButton::GetControlWidget() const {
 TEdit::TEdit(TWinControl* AOwner) : Widget(new TEditWidget(AOwner->GetControlWidget())) {
     AOwner->AddControl(this);
 }
+
+TEdit::~TEdit() = default;
 
 void TEdit::ApplyDesign(const TControlDesign& Design) {
     ApplyGeometry(Widget, Design);
