@@ -1,4 +1,5 @@
-// The window program, started by flprotocol when it is given no arguments.
+// The window program: on Linux flprotocol-window, which flprotocol starts
+// when it is given no arguments; on Windows flprotocol.exe.
 #include "app/Startup.h"
 #include "platform/desktop/TopLevel.h"
 

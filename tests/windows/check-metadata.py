@@ -4,11 +4,14 @@ program for the given machine, that loads at any address and runs no data
 (ASLR, DEP), needs no DLL but the system's own, and carries the version
 resource (file and product version VERSION, numbers and strings) and a
 manifest that asks for the execution level LEVEL and names Windows 7 to 11.
-   check-metadata.py PROGRAM.exe VERSION LEVEL"""
+With "window", a GUI program instead, whose manifest asks for the common
+controls of version 6 and declares it DPI-aware.
+   check-metadata.py PROGRAM.exe VERSION LEVEL [window]"""
 import struct
 import sys
 
 Program, Version, Level = sys.argv[1], sys.argv[2], sys.argv[3]
+Window = sys.argv[4:] == ["window"]
 Data = open(Program, "rb").read()
 Faults = []
 
@@ -23,8 +26,9 @@ Wide = Magic == 0x20B
 if (Machine, Magic) not in ((0x14C, 0x10B), (0x8664, 0x20B)):
     Faults.append(f"machine {Machine:#x} with optional header {Magic:#x}")
 Subsystem, Characteristics = struct.unpack_from("<HH", Data, Optional + 68)
-if Subsystem != 3:
-    Faults.append(f"subsystem {Subsystem}, not the console's (3)")
+Wanted, Kind = (2, "GUI") if Window else (3, "console")
+if Subsystem != Wanted:
+    Faults.append(f"subsystem {Subsystem}, not the {Kind}'s ({Wanted})")
 for Flag, Name in ((0x40, "DYNAMIC_BASE"), (0x100, "NX_COMPAT")):
     if not Characteristics & Flag:
         Faults.append(f"no {Name}")
@@ -86,6 +90,13 @@ for Os, Id in (("7", "35138b9a-5d96-4fbd-8e2d-a2440225f93a"),
                ("10 and 11", "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a")):
     if Id.encode() not in Data:
         Faults.append(f"the manifest does not name Windows {Os}")
+
+if Window:
+    for Part, What in ((b'name="Microsoft.Windows.Common-Controls"', "common controls"),
+                       (b'version="6.0.0.0"', "common controls of version 6"),
+                       (b">true</dpiAware>", "DPI awareness")):
+        if Part not in Data:
+            Faults.append(f"the manifest does not ask for the {What}")
 
 for Fault in Faults:
     print(f"{Program}: {Fault}")
