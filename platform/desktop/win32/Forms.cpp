@@ -98,12 +98,16 @@ bool FormMessage(TForm& Form, HWND Window, UINT Message, WPARAM W, LPARAM L, LRE
             HWND Focus = GetFocus();
             if (Focus && IsChild(Window, Focus))
                 Native.LastFocus = Focus;
-        } else if (Native.LastFocus && IsWindow(Native.LastFocus)) {
+        } else if (Native.LastFocus && IsWindow(Native.LastFocus) && !IsChild(Window, GetFocus())) {
             SetFocus(Native.LastFocus);
             Result = 0;
             return true;
         }
         return false;
+    case WM_GETFONT:
+        // The form's own font, which a box or a control built later may ask for.
+        Result = reinterpret_cast<LRESULT>(Native.Font);
+        return true;
     case WM_CLOSE:
         ShowWindow(Window, SW_HIDE);
         if (Application->GetMainForm() == &Form)
