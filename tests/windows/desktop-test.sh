@@ -9,13 +9,11 @@
 set -euo pipefail
 Program=$1
 
-for Tool in xvfb-run xauth Xvfb; do
-    if ! command -v "$Tool" >/dev/null; then
-        echo "desktop tests skipped: $Tool not installed (packages xvfb, xauth)"
-        [ -n "${CI:-}" ] && exit 1
-        exit 77
-    fi
-done
+if ! command -v Xvfb >/dev/null; then
+    echo "desktop tests skipped: Xvfb not installed (package xvfb)"
+    [ -n "${CI:-}" ] && exit 1
+    exit 77
+fi
 
 Key='HKCU\Control Panel\Desktop'
 screen_dpi() {
@@ -23,13 +21,23 @@ screen_dpi() {
     wineserver -k 2>/dev/null || true
     wineserver -w
 }
-trap 'screen_dpi 96' EXIT
+
+# A display of the tests' own, which Xvfb picks and names on descriptor 3.
+Work=$(mktemp -d)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$Work/display" 2>"$Work/xvfb.log" &
+Server=$!
+trap 'kill "$Server" 2>/dev/null || true; screen_dpi 96; rm -rf "$Work"' EXIT
+until [ -s "$Work/display" ]; do
+    kill -0 "$Server" 2>/dev/null || { echo "desktop tests: Xvfb did not start"; cat "$Work/xvfb.log"; exit 1; }
+    sleep 0.1
+done
+DISPLAY=":$(cat "$Work/display")"
+export DISPLAY
 
 Failed=0
 for Dpi in 96 144; do
     echo "desktop tests: a screen of $Dpi dots per inch"
     screen_dpi "$Dpi"
-    FLP_SCREEN_DPI=$Dpi xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-        wine "$Program" || Failed=1
+    FLP_SCREEN_DPI=$Dpi wine "$Program" || Failed=1
 done
 exit "$Failed"
