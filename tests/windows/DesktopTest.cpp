@@ -240,17 +240,16 @@ HWND WaitForBox(const char* Caption) {
     return nullptr;
 }
 
+BOOL CALLBACK AddStaticText(HWND Child, LPARAM Into) {
+    if (lstrcmpiA(ClassOf(Child).c_str(), "Static") == 0 && !TextOf(Child).empty())
+        *reinterpret_cast<std::string*>(Into) += TextOf(Child) + "\n";
+    return TRUE;
+}
+
 // The texts of the box's static controls, one a line.
 std::string BoxText(HWND Box) {
     std::string Text;
-    EnumChildWindows(
-        Box,
-        [](HWND Child, LPARAM Into) -> BOOL {
-            if (lstrcmpiA(ClassOf(Child).c_str(), "Static") == 0 && !TextOf(Child).empty())
-                *reinterpret_cast<std::string*>(Into) += TextOf(Child) + "\n";
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&Text));
+    EnumChildWindows(Box, AddStaticText, reinterpret_cast<LPARAM>(&Text));
     return Text;
 }
 
