@@ -29,8 +29,7 @@ struct TBoxSpec {
 // Shows the box modally, centred on the screen, owned by the form that
 // Application->GetBoxOwner() gives; returns the Result of the button chosen,
 // 0 (mrNone) when it went without one. A backend's own (qt/Boxes.cpp,
-// win32/Boxes.cpp). Raises what the backend
-// raises when no box can be made.
+// win32/Boxes.cpp). Raises what the backend raises when no box can be made.
 int ShowBox(const TBoxSpec& Spec);
 
 // The boxes' words, the same on every platform.

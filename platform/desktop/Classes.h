@@ -23,8 +23,9 @@ using TExceptionEvent = std::function<void(const std::exception& E)>;
 void SetApplicationHandleException(TExceptionEvent Handler);
 
 // Runs Handler, an event handler, and lets no exception out of it, so that
-// none crosses Qt's event loop: a std::exception that escapes goes to the
-// hook as it is, anything else as Exception("Unknown exception"). With no
-// hook set the message is written to standard error instead. What the hook
-// itself raises is not caught.
+// none crosses the backend's event loop (nor, on Windows, a window
+// procedure's frames): a std::exception that escapes goes to the hook as it
+// is, anything else as Exception("Unknown exception"). With no hook set the
+// message is written to standard error instead. What the hook itself raises
+// is not caught.
 void DispatchEvent(const std::function<void()>& Handler);

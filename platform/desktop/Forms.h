@@ -112,8 +112,8 @@ public:
     // Destroys the forms and the backend's state.
     void Finalize();
     // For tests, which start many times in one process: destroys the forms
-    // and clears the main form and the end of the run, keeping Qt and the
-    // title, as Initialize leaves the object.
+    // and clears the main form and the end of the run, keeping the backend
+    // and the title, as Initialize leaves the object.
     void ResetForTest();
 
 private:
