@@ -5,8 +5,10 @@
 // on. The boxes are answered by a thread that waits for them and presses
 // their keys, as a person would.
 #include "platform/desktop/Forms.h"
+#include "platform/desktop/TopLevel.h"
 #include "platform/desktop/win32/NativeWindow.h"
 #include "platform/desktop/win32/Scaling.h"
+#include "platform/registry/Registry.h"
 #include "platform/system/ProjectInfo.h"
 #include "ui/Unit1Design.h"
 
@@ -253,6 +255,30 @@ std::string BoxText(HWND Box) {
     return Text;
 }
 
+// What a thread saw of a box it waited for and answered with Enter.
+struct TBoxSeen {
+    bool Answered = false;
+    std::string Caption, Text;
+    HWND Owner = nullptr;
+};
+
+// Waits for the box captioned Caption, notes what it shows, presses Enter on
+// it and waits for it to go; false when no box came or it stayed.
+bool AnswerBox(const char* Caption, TBoxSeen& Seen) {
+    HWND Box = WaitForBox(Caption);
+    if (!Box)
+        return false;
+    Seen.Caption = TextOf(Box);
+    Seen.Text = BoxText(Box);
+    Seen.Owner = GetWindow(Box, GW_OWNER);
+    PostMessageA(Box, WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageA(Box, WM_KEYUP, VK_RETURN, 0xC0000001);
+    for (int Look = 0; Look < 1000 && IsWindow(Box); ++Look)
+        Sleep(10);
+    Seen.Answered = !IsWindow(Box);
+    return Seen.Answered;
+}
+
 // The first press raises; the error box comes, captioned with the title and
 // with the message ended by a period; once it is answered with Enter, the
 // window is still there and a second press reaches the handler.
@@ -266,21 +292,13 @@ TEST_F(Desktop, AnExceptionInAHandlerGoesToTheErrorBoxAndTheLoopGoesOn) {
     Form->Show();
     HWND Window = HandleOf(Form);
     HWND Button = HandleOf(Form->Button1);
-    std::string Caption, Text;
-    bool ShownOverTheWindow = false;
+    TBoxSeen Seen;
+    bool WindowStayed = false;
     std::thread Answerer([&] {
-        HWND Box = WaitForBox(ProgramTitle);
-        if (Box) {
-            Caption = TextOf(Box);
-            Text = BoxText(Box);
-            ShownOverTheWindow = IsWindowVisible(Window) && GetWindow(Box, GW_OWNER) == Window;
-            PostMessageA(Box, WM_KEYDOWN, VK_RETURN, 1);
-            PostMessageA(Box, WM_KEYUP, VK_RETURN, 0xC0000001);
-            for (int Look = 0; Look < 1000 && IsWindow(Box); ++Look)
-                Sleep(10);
-        }
+        bool Answered = AnswerBox(ProgramTitle, Seen);
+        WindowStayed = IsWindowVisible(Window) != FALSE;
         // The second press; without a box, the window's closing ends the run.
-        if (Box && !IsWindow(Box)) {
+        if (Answered) {
             PostMessageA(Button, WM_KEYDOWN, VK_RETURN, 1);
             PostMessageA(Button, WM_KEYUP, VK_RETURN, 0xC0000001);
         } else {
@@ -290,11 +308,30 @@ TEST_F(Desktop, AnExceptionInAHandlerGoesToTheErrorBoxAndTheLoopGoesOn) {
     Press(VK_RETURN);
     Application->Run();
     Answerer.join();
-    EXPECT_EQ(Caption, ProgramTitle);
-    EXPECT_NE(Text.find("Unable to write to C:\\Halvora\\Parmolet.ini.\n"), std::string::npos)
-        << Text;
-    EXPECT_TRUE(ShownOverTheWindow) << "the box belongs to the window, which stays";
+    EXPECT_TRUE(Seen.Answered);
+    EXPECT_EQ(Seen.Caption, ProgramTitle);
+    EXPECT_NE(Seen.Text.find("Unable to write to C:\\Halvora\\Parmolet.ini.\n"), std::string::npos)
+        << Seen.Text;
+    EXPECT_EQ(Seen.Owner, Window) << "the box belongs to the window";
+    EXPECT_TRUE(WindowStayed);
     EXPECT_EQ(Clicks, 2) << "the loop went on after the error box";
+}
+
+// An exception that leaves start-up: the box "Application Error" names its
+// class and gives its message, and the run's result is 1.
+TEST_F(Desktop, AnExceptionLeavingStartupGoesToTheApplicationErrorBox) {
+    Application->ResetForTest();
+    TBoxSeen Seen;
+    std::thread Answerer([&Seen] { AnswerBox("Application Error", Seen); });
+    int Result = RunProgram([] { throw ERegistryException("Invalid data type for 'ServerPath'"); });
+    Answerer.join();
+    EXPECT_EQ(Result, 1);
+    EXPECT_TRUE(Seen.Answered);
+    EXPECT_EQ(Seen.Owner, nullptr) << "no window is shown";
+    EXPECT_NE(Seen.Text.find("Exception ERegistryException in module flprotocol.\n"
+                             "Invalid data type for 'ServerPath'"),
+              std::string::npos)
+        << Seen.Text;
 }
 
 } // namespace
