@@ -4,6 +4,7 @@
 // exception raised by a handler reaching the error box while the loop goes
 // on. The boxes are answered by a thread that waits for them and presses
 // their keys, as a person would.
+#include "platform/desktop/Busy.h"
 #include "platform/desktop/Forms.h"
 #include "platform/desktop/TopLevel.h"
 #include "platform/desktop/win32/NativeWindow.h"
@@ -229,6 +230,31 @@ TEST_F(Desktop, TabMovesInTabOrderAndEnterPressesTheDefaultButton) {
         TWinControl* Expected[] = {Form->Button1, Form->Edit1, Form->Edit2};
         EXPECT_EQ(Focused, HandleOf(Expected[Case.Expected])) << Case.Tabs << " Tab(s)";
     }
+}
+
+// While the work of a press runs, the wait cursor shows, and a key pressed
+// meanwhile is dropped: it presses nothing once the work is done.
+TEST_F(Desktop, InputDuringTheWorkIsDropped) {
+    int Clicks = 0;
+    bool Waiting = false;
+    HWND Window = HandleOf(Form);
+    HWND Button = HandleOf(Form->Button1);
+    Form->OnClick = [&] {
+        if (++Clicks > 1)
+            return;
+        {
+            TBusyCursor Busy;
+            Waiting = GetCursor() == LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT));
+            PostMessageA(Button, WM_KEYDOWN, VK_RETURN, 1);
+            PostMessageA(Button, WM_KEYUP, VK_RETURN, 0xC0000001);
+        }
+        PostMessageA(Window, WM_CLOSE, 0, 0);
+    };
+    Form->Show();
+    Press(VK_RETURN);
+    Application->Run();
+    EXPECT_TRUE(Waiting) << "the wait cursor during the work";
+    EXPECT_EQ(Clicks, 1) << "the Enter pressed during the work pressed the button again";
 }
 
 // Waits, for ten seconds at most, for a shown dialog box captioned Caption.
