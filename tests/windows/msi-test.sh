@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# The installer under Wine, as an administrator deploys it: a silent install,
+# the programs in their folder, the Start-menu shortcut, the window program
+# started from the shortcut's target, a silent removal that leaves the prefix
+# as it was (files, folders, shortcut, registry); then the same install with
+# the later version over it, which must replace it, and its removal.
+#   msi-test.sh INSTALLER.msi LATER.msi PREFIX ARTIFACTS
+# PREFIX is a prefix of its own, made here with wine-prefix.sh and removed at
+# the end, so that what the removal leaves is this test's alone.
+set -euo pipefail
+Msi=$1
+Later=$2
+export WINEPREFIX=$3
+Artifacts=$4
+Here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/e2e/lib.sh
+source "$Here/../e2e/lib.sh"
+require_tools Xvfb xdotool xwininfo msiinfo python3
+trap 'bash "$Here/wine-prefix.sh" remove "$WINEPREFIX"; cleanup' EXIT
+# Every Wine program here runs on the display, so that the prefix's desktop
+# is made on it. Wine's menu builder, which would copy the shortcut into the
+# Linux desktop's menus (under HOME), is left out: Windows has none.
+start_display
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-};winemenubuilder.exe=d"
+bash "$Here/wine-prefix.sh" make "$WINEPREFIX"
+
+# Where the programs go: "[ProgramFilesFolder]FL Protocol", C:\Program Files
+# in a prefix of the programs' own width.
+Folder='C:\Program Files\FL Protocol'
+UnixFolder=$WINEPREFIX/drive_c/Program\ Files/FL\ Protocol
+Uninstall='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+product_code() { msiinfo export "$1" Property | tr -d '\r' | awk -F '\t' '$1 == "ProductCode" { print $2 }'; }
+
+# The prefix's files and the registry's software keys but Wine's own, to be
+# found again after a removal (the rest of the registry is the hardware's,
+# and with Wine's settings what Wine fills in when the display's desktop
+# starts). What a first install adds for good, and every Windows has from
+# the start, is left out: C:\windows\Installer, the cache of installers,
+# when empty, and the empty keys in which the installer files its products.
+Installer='Microsoft\Windows\CurrentVersion\Installer'
+Containers=()
+for Key in 'Classes\Installer' 'Classes\Installer\Features' 'Classes\Installer\Products' \
+    'Classes\Installer\UpgradeCodes' "$Installer\UpgradeCodes" "$Installer\UserData" \
+    "$Installer\UserData\S-1-5-18" "$Installer\UserData\S-1-5-18\Components" \
+    "$Installer\UserData\S-1-5-18\Products"; do
+    Containers+=(-e "[HKEY_LOCAL_MACHINE\\Software\\$Key]")
+done
+state() {
+    (cd "$WINEPREFIX/drive_c" && find . -path ./windows/Installer -prune -o -print | sort)
+    find "$WINEPREFIX/drive_c/windows/Installer" -mindepth 1 2>/dev/null || true
+    local Root
+    for Root in HKEY_LOCAL_MACHINE HKEY_CURRENT_USER; do
+        wine regedit /e "$(winepath -w "$Work/registry.reg")" "$Root\\Software"
+        iconv -f UTF-16 -t UTF-8 "$Work/registry.reg" | tr -d '\r' |
+            awk '/^\[/ { Wine = index($0, "[HKEY_CURRENT_USER\\Software\\Wine\\") == 1 } !Wine' |
+            grep -v -x -F -e '' "${Containers[@]}"
+    done
+}
+
+msiexec() {
+    Scenario="msiexec $1 $(basename "$2")"
+    local Code=0
+    wine msiexec "$1" "$(winepath -w "$2")" /qn || Code=$?
+    [ "$Code" = 0 ] || fail "exit code $Code"
+}
+
+# The programs in place, one shortcut in the Start menu to the window
+# program, the product registered for removal.
+installed() {
+    Scenario="installed $(basename "$1")"
+    local Names Links Target Version
+    Names=$(find "$UnixFolder" -mindepth 1 -printf '%f\n' 2>/dev/null | sort | tr '\n' ' ')
+    [ "$Names" = "flprotocol-cli.exe flprotocol.exe " ] || fail "the folder holds: $Names"
+    Version=$(wine "$Folder\\flprotocol-cli.exe" --version 2>&1) || fail "the installed command line: $Version"
+    case $Version in
+    "flprotocol "[0-9]*) ;;
+    *) fail "the installed command line's --version: $Version" ;;
+    esac
+    # Wine puts a per-machine shortcut in the user's Start menu, where
+    # Windows puts it in everyone's (C:\ProgramData): either is the Start
+    # menu's "Programs".
+    mapfile -t Links < <(find "$WINEPREFIX/drive_c" -name '*.lnk' \
+        -path '*/Microsoft/Windows/Start Menu/Programs/*')
+    if [ "${#Links[@]}" != 1 ] || [ "$(basename "${Links[0]}")" != "FL Protocol.lnk" ]; then
+        fail "the Start menu's shortcuts: ${Links[*]}"
+        return
+    fi
+    mapfile -t Target < <(python3 "$Here/shortcut-target.py" "${Links[0]}")
+    [ "${Target[0]}" = "$Folder\\flprotocol.exe" ] || fail "the shortcut starts ${Target[0]}"
+    [ "${Target[1]%\\}" = "$Folder" ] || fail "the shortcut starts in ${Target[1]}"
+    wine reg query "$Uninstall\\$(product_code "$1")" >/dev/null 2>&1 ||
+        fail "not registered for removal"
+    Shortcut=${Links[0]}
+}
+
+# The window program as a person starts it, from the shortcut's target: this
+# prefix has no host, so it shows "Halvora not installed" captioned with the
+# application's title, and ends with exit code 0 once the box is closed.
+start_from_shortcut() {
+    Scenario="the window program from the Start menu"
+    local Target Box
+    Target=$(python3 "$Here/shortcut-target.py" "$Shortcut" | head -n 1)
+    (cd "$UnixFolder" && exec wine "$Target") >"$Work/out.log" 2>&1 &
+    Pid=$!
+    Box=$(wait_window "FL Protocol") || { fail "no box captioned \"FL Protocol\""; return; }
+    screenshot "$Box" installed-not-installed-box
+    dismiss "$Box" Return
+    expect_exit 0
+}
+
+removed() {
+    Scenario="after the removal of $(basename "$1")"
+    state >"$Work/after"
+    diff "$Work/before" "$Work/after" >"$Work/diff" || fail "left behind: $(head -n 40 "$Work/diff")"
+    ! wine reg query "$Uninstall\\$(product_code "$1")" >/dev/null 2>&1 || fail "still registered"
+}
+
+state >"$Work/before"
+msiexec /i "$Msi"
+installed "$Msi"
+[ -n "${Shortcut:-}" ] && start_from_shortcut
+msiexec /x "$Msi"
+removed "$Msi"
+
+# A later version over this one: one product left, the later one.
+msiexec /i "$Msi"
+msiexec /i "$Later"
+installed "$Later"
+Scenario="the later version over the earlier one"
+! wine reg query "$Uninstall\\$(product_code "$Msi")" >/dev/null 2>&1 ||
+    fail "the earlier version is still registered"
+msiexec /x "$Later"
+removed "$Later"
+
+echo "msi: $Failures failures"
+[ "$Failures" = 0 ]
