@@ -105,14 +105,18 @@ if [int(P) for P in Next.get("ProductVersion", "0").split(".")[:3]] <= \
 # The zip: the same programs, for the same machine.
 with tempfile.TemporaryDirectory() as Scratch:
     subprocess.run(["msiextract", "-C", Scratch, Msi], check=True, capture_output=True)
+    # msiextract writes each file under its folder's path, which it names by
+    # platform ("Program Files" or none).
+    Extracted = {Name: os.path.join(Folder, Name)
+                 for Folder, _, Names in os.walk(Scratch) for Name in Names}
     with zipfile.ZipFile(Zip) as Archive:
         Want("the zip's files", set(Archive.namelist()), Programs)
         for Name in Programs & set(Archive.namelist()):
             Data = Archive.read(Name)
             Pe = struct.unpack_from("<I", Data, 0x3C)[0]
             Want(f"{Name}'s machine", struct.unpack_from("<H", Data, Pe + 4)[0], Machine)
-            Installed = os.path.join(Scratch, Title, Name)
-            if not os.path.exists(Installed) or open(Installed, "rb").read() != Data:
+            Installed = Extracted.get(Name)
+            if not Installed or open(Installed, "rb").read() != Data:
                 Faults.append(f"the zip's {Name} is not the installer's")
 
 for Fault in Faults:
