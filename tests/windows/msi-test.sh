@@ -4,14 +4,19 @@
 # started from the shortcut's target, a silent removal that leaves the prefix
 # as it was (files, folders, shortcut, registry); then the same install with
 # the later version over it, which must replace it, and its removal.
-#   msi-test.sh INSTALLER.msi LATER.msi PREFIX ARTIFACTS
+#   msi-test.sh INSTALLER.msi LATER.msi PREFIX ARTIFACTS [INSTALLER32.msi]
 # PREFIX is a prefix of its own, made here with wine-prefix.sh and removed at
 # the end, so that what the removal leaves is this test's alone.
+# INSTALLER32.msi, the 32-bit programs' installer, is given where the prefix
+# is a 64-bit one on a machine that runs no 32-bit code: it is installed and
+# removed the same way, into "Program Files (x86)", but its programs, which
+# cannot run here, are not started.
 set -euo pipefail
 Msi=$1
 Later=$2
 export WINEPREFIX=$3
 Artifacts=$4
+Msi32=${5:-}
 Here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/e2e/lib.sh
 source "$Here/../e2e/lib.sh"
@@ -25,24 +30,34 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-};winemenubuilder.exe=d"
 bash "$Here/wine-prefix.sh" make "$WINEPREFIX"
 
 # Where the programs go: "[ProgramFilesFolder]FL Protocol", C:\Program Files
-# in a prefix of the programs' own width.
+# in a prefix of the programs' own width, C:\Program Files (x86) for 32-bit
+# programs in a 64-bit prefix.
 Folder='C:\Program Files\FL Protocol'
-UnixFolder=$WINEPREFIX/drive_c/Program\ Files/FL\ Protocol
+Folder32='C:\Program Files (x86)\FL Protocol'
 Uninstall='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 product_code() { msiinfo export "$1" Property | tr -d '\r' | awk -F '\t' '$1 == "ProductCode" { print $2 }'; }
+# registered MSI: whether the product is listed for removal, in the
+# registry's 32-bit view for the 32-bit installer in a 64-bit prefix.
+registered() {
+    local View=()
+    [ "$1" = "$Msi32" ] && View=(/reg:32)
+    wine reg query "$Uninstall\\$(product_code "$1")" "${View[@]}" >/dev/null 2>&1
+}
 
 # The prefix's files and the registry's software keys but Wine's own, to be
 # found again after a removal (the rest of the registry is the hardware's,
 # and with Wine's settings what Wine fills in when the display's desktop
 # starts). What a first install adds for good, and every Windows has from
 # the start, is left out: C:\windows\Installer, the cache of installers,
-# when empty, and the empty keys in which the installer files its products.
+# when empty, and the empty keys in which the installer files its products
+# and lists the 32-bit ones for removal.
 Installer='Microsoft\Windows\CurrentVersion\Installer'
 Containers=()
 for Key in 'Classes\Installer' 'Classes\Installer\Features' 'Classes\Installer\Products' \
     'Classes\Installer\UpgradeCodes' "$Installer\UpgradeCodes" "$Installer\UserData" \
     "$Installer\UserData\S-1-5-18" "$Installer\UserData\S-1-5-18\Components" \
-    "$Installer\UserData\S-1-5-18\Products"; do
+    "$Installer\UserData\S-1-5-18\Products" \
+    'Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall'; do
     Containers+=(-e "[HKEY_LOCAL_MACHINE\\Software\\$Key]")
 done
 state() {
@@ -64,18 +79,21 @@ msiexec() {
     [ "$Code" = 0 ] || fail "exit code $Code"
 }
 
-# The programs in place, one shortcut in the Start menu to the window
-# program, the product registered for removal.
+# installed MSI FOLDER [run]: the programs in FOLDER, one shortcut in the
+# Start menu to the window program there, the product registered for
+# removal; with "run", the installed command line runs.
 installed() {
     Scenario="installed $(basename "$1")"
     local Names Links Target Version
-    Names=$(find "$UnixFolder" -mindepth 1 -printf '%f\n' 2>/dev/null | sort | tr '\n' ' ')
-    [ "$Names" = "flprotocol-cli.exe flprotocol.exe " ] || fail "the folder holds: $Names"
-    Version=$(wine "$Folder\\flprotocol-cli.exe" --version 2>&1) || fail "the installed command line: $Version"
-    case $Version in
-    "flprotocol "[0-9]*) ;;
-    *) fail "the installed command line's --version: $Version" ;;
-    esac
+    Names=$(find "$(winepath -u "$2")" -mindepth 1 -printf '%f\n' 2>/dev/null | sort | tr '\n' ' ')
+    [ "$Names" = "flprotocol-cli.exe flprotocol.exe " ] || fail "$2 holds: $Names"
+    if [ -n "${3:-}" ]; then
+        Version=$(wine "$2\\flprotocol-cli.exe" --version 2>&1) || fail "the installed command line: $Version"
+        case $Version in
+        "flprotocol "[0-9]*) ;;
+        *) fail "the installed command line's --version: $Version" ;;
+        esac
+    fi
     # Wine puts a per-machine shortcut in the user's Start menu, where
     # Windows puts it in everyone's (C:\ProgramData): either is the Start
     # menu's "Programs".
@@ -86,10 +104,9 @@ installed() {
         return
     fi
     mapfile -t Target < <(python3 "$Here/shortcut-target.py" "${Links[0]}")
-    [ "${Target[0]}" = "$Folder\\flprotocol.exe" ] || fail "the shortcut starts ${Target[0]}"
-    [ "${Target[1]%\\}" = "$Folder" ] || fail "the shortcut starts in ${Target[1]}"
-    wine reg query "$Uninstall\\$(product_code "$1")" >/dev/null 2>&1 ||
-        fail "not registered for removal"
+    [ "${Target[0]}" = "$2\\flprotocol.exe" ] || fail "the shortcut starts ${Target[0]}"
+    [ "${Target[1]%\\}" = "$2" ] || fail "the shortcut starts in ${Target[1]}"
+    registered "$1" || fail "not registered for removal"
     Shortcut=${Links[0]}
 }
 
@@ -100,7 +117,7 @@ start_from_shortcut() {
     Scenario="the window program from the Start menu"
     local Target Box
     Target=$(python3 "$Here/shortcut-target.py" "$Shortcut" | head -n 1)
-    (cd "$UnixFolder" && exec wine "$Target") >"$Work/out.log" 2>&1 &
+    (cd "$(winepath -u "$Folder")" && exec wine "$Target") >"$Work/out.log" 2>&1 &
     Pid=$!
     Box=$(wait_window "FL Protocol") || { fail "no box captioned \"FL Protocol\""; return; }
     screenshot "$Box" installed-not-installed-box
@@ -112,12 +129,12 @@ removed() {
     Scenario="after the removal of $(basename "$1")"
     state >"$Work/after"
     diff "$Work/before" "$Work/after" >"$Work/diff" || fail "left behind: $(head -n 40 "$Work/diff")"
-    ! wine reg query "$Uninstall\\$(product_code "$1")" >/dev/null 2>&1 || fail "still registered"
+    ! registered "$1" || fail "still registered"
 }
 
 state >"$Work/before"
 msiexec /i "$Msi"
-installed "$Msi"
+installed "$Msi" "$Folder" run
 [ -n "${Shortcut:-}" ] && start_from_shortcut
 msiexec /x "$Msi"
 removed "$Msi"
@@ -125,12 +142,18 @@ removed "$Msi"
 # A later version over this one: one product left, the later one.
 msiexec /i "$Msi"
 msiexec /i "$Later"
-installed "$Later"
+installed "$Later" "$Folder" run
 Scenario="the later version over the earlier one"
-! wine reg query "$Uninstall\\$(product_code "$Msi")" >/dev/null 2>&1 ||
-    fail "the earlier version is still registered"
+! registered "$Msi" || fail "the earlier version is still registered"
 msiexec /x "$Later"
 removed "$Later"
+
+if [ -n "$Msi32" ]; then
+    msiexec /i "$Msi32"
+    installed "$Msi32" "$Folder32"
+    msiexec /x "$Msi32"
+    removed "$Msi32"
+fi
 
 echo "msi: $Failures failures"
 [ "$Failures" = 0 ]
