@@ -4,7 +4,9 @@
 # started from the shortcut's target, a silent removal that leaves the prefix
 # as it was (files, folders, shortcut, registry); then the same install with
 # the later version over it, which must replace it, and its removal.
-#   msi-test.sh INSTALLER.msi LATER.msi PREFIX ARTIFACTS [INSTALLER32.msi]
+#   msi-test.sh INSTALLER.msi LATER.msi PROBE.exe PREFIX ARTIFACTS [INSTALLER32.msi]
+# PROBE.exe is the end-to-end tests' probe (tests/windows/probe), which reads
+# the windows' texts.
 # PREFIX is a prefix of its own, made here with wine-prefix.sh and removed at
 # the end, so that what the removal leaves is this test's alone.
 # INSTALLER32.msi, the 32-bit programs' installer, is given where the prefix
@@ -14,9 +16,10 @@
 set -euo pipefail
 Msi=$1
 Later=$2
-export WINEPREFIX=$3
-Artifacts=$4
-Msi32=${5:-}
+Probe=$3
+export WINEPREFIX=$4
+Artifacts=$5
+Msi32=${6:-}
 Here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/e2e/lib.sh
 source "$Here/../e2e/lib.sh"
@@ -111,15 +114,22 @@ installed() {
 }
 
 # The window program as a person starts it, from the shortcut's target: this
-# prefix has no host, so it shows "Halvora not installed" captioned with the
-# application's title, and ends with exit code 0 once the box is closed.
+# prefix has no host, so it shows the box "Halvora not installed" captioned
+# with the application's title, and ends with exit code 0 once the box is
+# closed.
 start_from_shortcut() {
     Scenario="the window program from the Start menu"
-    local Target Box
+    local Target Box Seen
     Target=$(python3 "$Here/shortcut-target.py" "$Shortcut" | head -n 1)
     (cd "$(winepath -u "$Folder")" && exec wine "$Target") >"$Work/out.log" 2>&1 &
     Pid=$!
     Box=$(wait_window "FL Protocol") || { fail "no box captioned \"FL Protocol\""; return; }
+    Seen=$(wine "$Probe" wait "FL Protocol" --process flprotocol.exe --timeout-ms 60000) ||
+        fail "the probe finds no box of flprotocol.exe"
+    python3 -c 'import json, sys
+Texts = [Child["text"] for Child in json.loads(sys.argv[1])["children"]]
+sys.exit(not ("Halvora not installed" in Texts and "OK" in Texts))' "$Seen" ||
+        fail "the box is not \"Halvora not installed\" with OK: $Seen"
     screenshot "$Box" installed-not-installed-box
     dismiss "$Box" Return
     expect_exit 0
