@@ -14,7 +14,7 @@ struct TBoxButton {
     int Result;          // what ShowBox returns when the button is chosen
 };
 
-struct TBoxSpec {
+struct TBoxContent {
     std::string Caption; // in the ANSI code page, as the text is
     std::string Text;
     TBoxIcon Icon = TBoxIcon::None;
@@ -30,8 +30,8 @@ struct TBoxSpec {
 // Application->GetBoxOwner() gives; returns the Result of the button chosen,
 // 0 (mrNone) when it went without one. A backend's own (qt/Boxes.cpp,
 // win32/Boxes.cpp). Raises what the backend raises when no box can be made.
-int ShowBox(const TBoxSpec& Spec);
+int ShowBox(const TBoxContent& Content);
 
 // The boxes' words, the same on every platform.
-TBoxSpec MessageBoxSpec(const std::string& Caption, const std::string& Text);
-TBoxSpec ErrorBoxSpec(const std::string& Caption, const std::string& Text);
+TBoxContent MessageBoxContent(const std::string& Caption, const std::string& Text);
+TBoxContent ErrorBoxContent(const std::string& Caption, const std::string& Text);

@@ -3,39 +3,39 @@
 #include "platform/desktop/Boxes.h"
 #include "platform/desktop/Forms.h"
 
-TBoxSpec MessageBoxSpec(const std::string& Caption, const std::string& Text) {
-    TBoxSpec Spec;
-    Spec.Caption = Caption;
-    Spec.Text = Text;
-    Spec.Buttons = {{"OK", mrOk}};
-    return Spec;
+TBoxContent MessageBoxContent(const std::string& Caption, const std::string& Text) {
+    TBoxContent Content;
+    Content.Caption = Caption;
+    Content.Text = Text;
+    Content.Buttons = {{"OK", mrOk}};
+    return Content;
 }
 
-TBoxSpec ErrorBoxSpec(const std::string& Caption, const std::string& Text) {
-    TBoxSpec Spec = MessageBoxSpec(Caption, Text);
-    Spec.Icon = TBoxIcon::Error;
-    return Spec;
+TBoxContent ErrorBoxContent(const std::string& Caption, const std::string& Text) {
+    TBoxContent Content = MessageBoxContent(Caption, Text);
+    Content.Icon = TBoxIcon::Error;
+    return Content;
 }
 
 void ShowMessage(const std::string& Msg) {
-    ShowBox(MessageBoxSpec(Application->GetTitle(), Msg));
+    ShowBox(MessageBoxContent(Application->GetTitle(), Msg));
 }
 
 int MessageDlg(const std::string& Msg, TMsgDlgType, std::initializer_list<TMsgDlgBtn> Buttons,
                int) {
-    TBoxSpec Spec;
-    Spec.Caption = "Confirm";
-    Spec.Text = Msg;
-    Spec.Icon = TBoxIcon::Question;
+    TBoxContent Content;
+    Content.Caption = "Confirm";
+    Content.Text = Msg;
+    Content.Icon = TBoxIcon::Question;
     for (TMsgDlgBtn Button : Buttons) {
         if (Button == mbYes) {
-            Spec.DefaultButton = Spec.Buttons.size();
-            Spec.Buttons.push_back({"&Yes", mrYes});
+            Content.DefaultButton = Content.Buttons.size();
+            Content.Buttons.push_back({"&Yes", mrYes});
         } else if (Button == mbNo) {
-            Spec.CancelButton = Spec.Buttons.size();
-            Spec.Buttons.push_back({"&No", mrNo});
+            Content.CancelButton = Content.Buttons.size();
+            Content.Buttons.push_back({"&No", mrNo});
         }
     }
-    Spec.WorkFollows = true;
-    return ShowBox(Spec);
+    Content.WorkFollows = true;
+    return ShowBox(Content);
 }

@@ -69,7 +69,7 @@ void TApplication::HandleException(const std::exception& E) {
 void TApplication::ShowException(const std::exception& E) {
     const auto* Known = dynamic_cast<const Exception*>(&E);
     std::string Message = Known ? Known->GetMessage() : E.what();
-    ShowBox(ErrorBoxSpec(Title, WithFinalPeriod(Message)));
+    ShowBox(ErrorBoxContent(Title, WithFinalPeriod(Message)));
 }
 
 void TApplication::Finalize() {

@@ -17,8 +17,8 @@ void ShowApplicationError(const std::string& ClassName, const std::string& Messa
         std::fprintf(stderr, "%s\n", E.GetMessage().c_str());
         return;
     }
-    ShowBox(ErrorBoxSpec("Application Error",
-                         UnexpectedErrorHeading(ClassName) + "\n" + WithFinalPeriod(Message)));
+    ShowBox(ErrorBoxContent("Application Error",
+                            UnexpectedErrorHeading(ClassName) + "\n" + WithFinalPeriod(Message)));
 }
 
 } // namespace

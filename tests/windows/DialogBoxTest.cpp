@@ -11,23 +11,23 @@
 
 namespace {
 
-const TDialogBoxSpec Confirmation = {"Confirm",
-                                     "Are you sure to change to use http?",
-                                     TDialogBoxIcon::Question,
-                                     {{"&Yes", 6}, {"&No", 7}},
-                                     0,
-                                     1};
+const TDialogBoxContent Confirmation = {"Confirm",
+                                        "Are you sure to change to use http?",
+                                        TDialogBoxIcon::Question,
+                                        {{"&Yes", 6}, {"&No", 7}},
+                                        0,
+                                        1};
 
-// The box of Spec answered with Answer; what was seen and what it returned.
+// The box of Content answered with Answer; what was seen and what it returned.
 struct TRun {
     TSeenBox Seen;
     int Result = -1;
 };
 
-TRun ShowAnswered(HWND Owner, const TDialogBoxSpec& Spec, TBoxAnswer Answer) {
+TRun ShowAnswered(HWND Owner, const TDialogBoxContent& Content, TBoxAnswer Answer) {
     TRun Run;
     TBoxWatch Watch(Answer);
-    Run.Result = ShowDialogBox(Owner, Spec);
+    Run.Result = ShowDialogBox(Owner, Content);
     Run.Seen = Watch.Seen();
     return Run;
 }
@@ -87,10 +87,10 @@ TEST(ShowDialogBox, AnswersGiveTheirButtonsResults) {
         {"Esc with Yes the cancel button", TBoxAnswer::Escape, 1, 0, 6},
     };
     for (const TCase& Case : Cases) {
-        TDialogBoxSpec Spec = Confirmation;
-        Spec.DefaultButton = Case.DefaultButton;
-        Spec.CancelButton = Case.CancelButton;
-        TRun Answered = ShowAnswered(nullptr, Spec, Case.Answer);
+        TDialogBoxContent Content = Confirmation;
+        Content.DefaultButton = Case.DefaultButton;
+        Content.CancelButton = Case.CancelButton;
+        TRun Answered = ShowAnswered(nullptr, Content, Case.Answer);
         EXPECT_TRUE(Answered.Seen.Found) << Case.What;
         EXPECT_EQ(Answered.Result, Case.Result) << Case.What;
     }
@@ -100,8 +100,8 @@ TEST(ShowDialogBox, AnswersGiveTheirButtonsResults) {
 // the tests' prefix) reaches the screen as the characters it means, and an
 // '&' in the text is shown, not taken for an accelerator.
 TEST(ShowDialogBox, PlainBoxWithAnsiText) {
-    TDialogBoxSpec Spec = {"FL Protocol", "Caf\xE9 & co", TDialogBoxIcon::None, {{"OK", 1}}};
-    TRun Shown = ShowAnswered(nullptr, Spec, TBoxAnswer::Escape);
+    TDialogBoxContent Content = {"FL Protocol", "Caf\xE9 & co", TDialogBoxIcon::None, {{"OK", 1}}};
+    TRun Shown = ShowAnswered(nullptr, Content, TBoxAnswer::Escape);
     ASSERT_TRUE(Shown.Seen.Found);
     EXPECT_EQ(Shown.Result, 1);
     EXPECT_FALSE(Shown.Seen.HasIcon);
@@ -115,8 +115,8 @@ TEST(ShowDialogBox, PlainBoxWithAnsiText) {
 TEST(ShowDialogBox, SizedToItsText) {
     RECT Work{};
     ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &Work, 0));
-    TDialogBoxSpec Short = {"FL Protocol", "Short", TDialogBoxIcon::None, {{"OK", 1}}};
-    TDialogBoxSpec Long = Short;
+    TDialogBoxContent Short = {"FL Protocol", "Short", TDialogBoxIcon::None, {{"OK", 1}}};
+    TDialogBoxContent Long = Short;
     Long.Text.clear();
     for (int Word = 0; Word < 60; ++Word)
         Long.Text += "wrapped ";
@@ -150,12 +150,12 @@ TEST(ShowDialogBox, TopmostWithATopmostOwner) {
 // A box without buttons, or whose default or cancel button is not among
 // them, cannot be made.
 TEST(ShowDialogBox, ABoxThatCannotBeMadeRaises) {
-    TDialogBoxSpec NoButtons = {"FL Protocol", "Text", TDialogBoxIcon::None, {}};
+    TDialogBoxContent NoButtons = {"FL Protocol", "Text", TDialogBoxIcon::None, {}};
     EXPECT_THROW(ShowDialogBox(nullptr, NoButtons), EOSError);
-    TDialogBoxSpec NoDefault = Confirmation;
+    TDialogBoxContent NoDefault = Confirmation;
     NoDefault.DefaultButton = 2;
     EXPECT_THROW(ShowDialogBox(nullptr, NoDefault), EOSError);
-    TDialogBoxSpec NoCancel = Confirmation;
+    TDialogBoxContent NoCancel = Confirmation;
     NoCancel.CancelButton = 5;
     EXPECT_THROW(ShowDialogBox(nullptr, NoCancel), EOSError);
 }

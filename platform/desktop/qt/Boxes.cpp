@@ -48,20 +48,20 @@ QMessageBox::ButtonRole RoleOf(int Result) {
 
 } // namespace
 
-int ShowBox(const TBoxSpec& Spec) {
-    TScreenCenteredBox Box(IconOf(Spec.Icon), Spec.Caption, Spec.Text);
+int ShowBox(const TBoxContent& Content) {
+    TScreenCenteredBox Box(IconOf(Content.Icon), Content.Caption, Content.Text);
     std::vector<QPushButton*> Buttons;
-    for (const TBoxButton& Button : Spec.Buttons)
+    for (const TBoxButton& Button : Content.Buttons)
         Buttons.push_back(Box.addButton(ToQString(Button.Caption), RoleOf(Button.Result)));
-    if (Spec.DefaultButton < Buttons.size())
-        Box.setDefaultButton(Buttons[Spec.DefaultButton]);
-    if (Spec.CancelButton < Buttons.size())
-        Box.setEscapeButton(Buttons[Spec.CancelButton]);
+    if (Content.DefaultButton < Buttons.size())
+        Box.setDefaultButton(Buttons[Content.DefaultButton]);
+    if (Content.CancelButton < Buttons.size())
+        Box.setEscapeButton(Buttons[Content.CancelButton]);
     Box.exec();
-    if (Spec.WorkFollows)
+    if (Content.WorkFollows)
         SettleAfter(Box);
     for (std::size_t I = 0; I < Buttons.size(); ++I)
         if (Box.clickedButton() && Box.clickedButton() == Buttons[I])
-            return Spec.Buttons[I].Result;
+            return Content.Buttons[I].Result;
     return mrNone;
 }

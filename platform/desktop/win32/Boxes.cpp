@@ -4,11 +4,11 @@
 #include "platform/desktop/win32/DialogBox.h"
 #include "platform/desktop/win32/NativeWindow.h"
 
-int ShowBox(const TBoxSpec& Spec) {
-    TDialogBoxSpec Box;
-    Box.Caption = Spec.Caption;
-    Box.Text = Spec.Text;
-    switch (Spec.Icon) {
+int ShowBox(const TBoxContent& Content) {
+    TDialogBoxContent Box;
+    Box.Caption = Content.Caption;
+    Box.Text = Content.Text;
+    switch (Content.Icon) {
     case TBoxIcon::None:
         Box.Icon = TDialogBoxIcon::None;
         break;
@@ -19,16 +19,16 @@ int ShowBox(const TBoxSpec& Spec) {
         Box.Icon = TDialogBoxIcon::Error;
         break;
     }
-    for (const TBoxButton& Button : Spec.Buttons)
+    for (const TBoxButton& Button : Content.Buttons)
         Box.Buttons.push_back({Button.Caption, Button.Result});
-    Box.DefaultButton = Spec.DefaultButton;
-    Box.CancelButton = Spec.CancelButton;
+    Box.DefaultButton = Content.DefaultButton;
+    Box.CancelButton = Content.CancelButton;
     TForm* Owner = Application ? Application->GetBoxOwner() : nullptr;
     HWND OwnerWindow = Owner ? Owner->GetWidget()->Handle : nullptr;
     int Result = ShowDialogBox(OwnerWindow, Box);
     // What the box covered is drawn again before the work that follows holds
     // the message loop up.
-    if (Spec.WorkFollows && OwnerWindow)
+    if (Content.WorkFollows && OwnerWindow)
         UpdateWindow(OwnerWindow);
     return Result;
 }

@@ -88,8 +88,8 @@ std::wstring Wide(const std::string& Ansi) {
 }
 
 struct TBoxState {
-    explicit TBoxState(const TDialogBoxSpec& ASpec) : Spec(ASpec) {}
-    const TDialogBoxSpec& Spec;
+    explicit TBoxState(const TDialogBoxContent& AContent) : Content(AContent) {}
+    const TDialogBoxContent& Content;
     bool Answered = false;
     std::size_t Chosen = 0;
     std::exception_ptr Error;
@@ -152,7 +152,7 @@ void Move(HWND Control, int Left, int Top, int Width, int Height) {
 }
 
 // Sets the icon, places the controls, sizes the box to them and centres it.
-void LayOut(HWND Box, const TDialogBoxSpec& Spec) {
+void LayOut(HWND Box, const TDialogBoxContent& Content) {
     HDC Dc = GetDC(Box);
     int Dpi = Dc != nullptr ? GetDeviceCaps(Dc, LOGPIXELSX) : DesignDpi;
     if (Dc != nullptr)
@@ -162,30 +162,30 @@ void LayOut(HWND Box, const TDialogBoxSpec& Spec) {
     RECT Work = WorkArea(Owner);
 
     TSize Icon = {0, 0};
-    if (Spec.Icon != TDialogBoxIcon::None) {
+    if (Content.Icon != TDialogBoxIcon::None) {
         HICON Image =
-            LoadIconA(nullptr, Spec.Icon == TDialogBoxIcon::Question ? IDI_QUESTION : IDI_ERROR);
+            LoadIconA(nullptr, Content.Icon == TDialogBoxIcon::Question ? IDI_QUESTION : IDI_ERROR);
         SendDlgItemMessageW(Box, DialogBoxIconId, STM_SETICON, reinterpret_cast<WPARAM>(Image), 0);
         Icon = {GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)};
     }
     const UINT TextFormat = DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX;
-    TSize Text = TextSize(Box, Wide(Spec.Text), TextFormat, (Work.right - Work.left) / 2);
+    TSize Text = TextSize(Box, Wide(Content.Text), TextFormat, (Work.right - Work.left) / 2);
 
-    int Width = Spec.Buttons.empty() ? 0 : Scaled(ButtonWidth);
+    int Width = Content.Buttons.empty() ? 0 : Scaled(ButtonWidth);
     int Height = Scaled(ButtonHeight);
-    for (const TDialogBoxButton& Button : Spec.Buttons) {
+    for (const TDialogBoxButton& Button : Content.Buttons) {
         TSize Caption = TextSize(Box, Wide(Button.Caption), DT_SINGLELINE, 0);
         Width = std::max(Width, Caption.Width + 2 * Scaled(ButtonPadding));
         Height = std::max(Height, Caption.Height + Scaled(ButtonPadding));
     }
-    int Count = static_cast<int>(Spec.Buttons.size());
+    int Count = static_cast<int>(Content.Buttons.size());
     int Row = Count * Width + (Count - 1) * Scaled(ButtonSpacing);
 
     int TextLeft = Scaled(Margin) + (Icon.Width > 0 ? Icon.Width + Scaled(IconGap) : 0);
     int Top = Scaled(Margin);
     int Contents = std::max(Icon.Height, Text.Height);
     int ClientWidth = std::max({TextLeft + Text.Width + Scaled(Margin), Row + 2 * Scaled(Margin),
-                                CaptionWidth(Box, Wide(Spec.Caption))});
+                                CaptionWidth(Box, Wide(Content.Caption))});
     int ButtonsTop = Top + Contents + Scaled(ButtonsGap);
     int ClientHeight = ButtonsTop + Height + Scaled(Margin);
 
@@ -217,28 +217,29 @@ void Answer(HWND Box, TBoxState& State, std::size_t Button) {
 
 // Handles one message; may raise.
 INT_PTR HandleMessage(HWND Box, UINT Message, WPARAM WParam, TBoxState& State) {
-    const TDialogBoxSpec& Spec = State.Spec;
+    const TDialogBoxContent& Content = State.Content;
     switch (Message) {
     case WM_INITDIALOG: {
-        LayOut(Box, Spec);
-        HWND Default = GetDlgItem(Box, DialogBoxFirstButton + static_cast<int>(Spec.DefaultButton));
-        SendMessageW(Box, DM_SETDEFID, DialogBoxFirstButton + Spec.DefaultButton, 0);
+        LayOut(Box, Content);
+        HWND Default =
+            GetDlgItem(Box, DialogBoxFirstButton + static_cast<int>(Content.DefaultButton));
+        SendMessageW(Box, DM_SETDEFID, DialogBoxFirstButton + Content.DefaultButton, 0);
         SendMessageW(Box, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Default), TRUE);
         return FALSE; // the focus is set
     }
     case WM_COMMAND: {
         int Id = LOWORD(WParam);
         if (Id == IDCANCEL) // Esc, and the Close box through WM_CLOSE
-            Answer(Box, State, Spec.CancelButton);
+            Answer(Box, State, Content.CancelButton);
         else if (HIWORD(WParam) == BN_CLICKED && Id >= DialogBoxFirstButton &&
-                 Id < DialogBoxFirstButton + static_cast<int>(Spec.Buttons.size()))
+                 Id < DialogBoxFirstButton + static_cast<int>(Content.Buttons.size()))
             Answer(Box, State, static_cast<std::size_t>(Id - DialogBoxFirstButton));
         else
             return FALSE;
         return TRUE;
     }
     case WM_CLOSE:
-        Answer(Box, State, Spec.CancelButton);
+        Answer(Box, State, Content.CancelButton);
         return TRUE;
     default:
         return FALSE;
@@ -265,33 +266,33 @@ INT_PTR CALLBACK BoxProcedure(HWND Box, UINT Message, WPARAM WParam, LPARAM LPar
 
 } // namespace
 
-int ShowDialogBox(HWND Owner, const TDialogBoxSpec& Spec) {
-    if (Spec.Buttons.empty() || Spec.DefaultButton >= Spec.Buttons.size() ||
-        Spec.CancelButton >= Spec.Buttons.size())
+int ShowDialogBox(HWND Owner, const TDialogBoxContent& Content) {
+    if (Content.Buttons.empty() || Content.DefaultButton >= Content.Buttons.size() ||
+        Content.CancelButton >= Content.Buttons.size())
         throw EOSError("The message box cannot be made", ERROR_INVALID_PARAMETER);
     // Above a stay-on-top owner, as the system would stack it.
     DWORD ExStyle = 0;
     if (Owner != nullptr && (GetWindowLongW(Owner, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0)
         ExStyle |= WS_EX_TOPMOST;
-    bool HasIcon = Spec.Icon != TDialogBoxIcon::None;
+    bool HasIcon = Content.Icon != TDialogBoxIcon::None;
     TTemplate Template;
     Template.Header(DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU, ExStyle,
-                    static_cast<WORD>(Spec.Buttons.size() + (HasIcon ? 2 : 1)),
-                    AnsiToUtf16(Spec.Caption));
+                    static_cast<WORD>(Content.Buttons.size() + (HasIcon ? 2 : 1)),
+                    AnsiToUtf16(Content.Caption));
     if (HasIcon)
         Template.Control(WS_CHILD | WS_VISIBLE | SS_ICON, DialogBoxIconId, StaticClass, u"");
     Template.Control(WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, DialogBoxTextId, StaticClass,
-                     AnsiToUtf16(Spec.Text));
-    for (std::size_t Index = 0; Index < Spec.Buttons.size(); ++Index) {
+                     AnsiToUtf16(Content.Text));
+    for (std::size_t Index = 0; Index < Content.Buttons.size(); ++Index) {
         DWORD Style = WS_CHILD | WS_VISIBLE | WS_TABSTOP |
-                      (Index == Spec.DefaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) |
+                      (Index == Content.DefaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) |
                       (Index == 0 ? WS_GROUP : 0);
         Template.Control(Style, static_cast<WORD>(DialogBoxFirstButton + Index), ButtonClass,
-                         AnsiToUtf16(Spec.Buttons[Index].Caption));
+                         AnsiToUtf16(Content.Buttons[Index].Caption));
     }
     std::vector<DWORD> Buffer = Template.Aligned();
 
-    TBoxState State(Spec);
+    TBoxState State(Content);
     SetLastError(ERROR_SUCCESS);
     INT_PTR Ended = DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
                                             reinterpret_cast<LPCDLGTEMPLATEW>(Buffer.data()), Owner,
@@ -304,7 +305,7 @@ int ShowDialogBox(HWND Owner, const TDialogBoxSpec& Spec) {
         DWORD Error = GetLastError();
         if (Ended <= 0 && Error != ERROR_SUCCESS)
             throw EOSError("The message box cannot be made", Error);
-        return Spec.Buttons[Spec.CancelButton].Result;
+        return Content.Buttons[Content.CancelButton].Result;
     }
-    return Spec.Buttons[State.Chosen].Result;
+    return Content.Buttons[State.Chosen].Result;
 }

@@ -28,7 +28,7 @@ struct TDialogBoxButton {
 };
 
 // The texts are 8-bit ANSI.
-struct TDialogBoxSpec {
+struct TDialogBoxContent {
     std::string Caption, Text;
     TDialogBoxIcon Icon = TDialogBoxIcon::None;
     std::vector<TDialogBoxButton> Buttons;
@@ -38,10 +38,10 @@ struct TDialogBoxSpec {
 
 // Shows the box modally, owned by Owner (may be null), centred on the screen's work area;
 // returns the Result of the button pressed. Raises EOSError when the box cannot be made
-// (the system refuses it, or Spec has no buttons or names a button it does not have).
+// (the system refuses it, or Content has no buttons or names a button it does not have).
 // An exception raised inside the box's procedure is caught there and raised again here,
 // once the box is gone.
-int ShowDialogBox(HWND Owner, const TDialogBoxSpec& Spec);
+int ShowDialogBox(HWND Owner, const TDialogBoxContent& Content);
 
 // The control identifiers of the box, for those that read it: the text, the
 // icon, and the buttons from DialogBoxFirstButton on, in the order given.

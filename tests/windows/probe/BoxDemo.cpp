@@ -8,18 +8,18 @@
 #include <exception>
 
 int main(int Count, char** Arguments) {
-    TDialogBoxSpec Spec = {"Confirm",
-                           "Are you sure to change to use http?",
-                           TDialogBoxIcon::Question,
-                           {{"&Yes", 6}, {"&No", 7}},
-                           0,
-                           1};
+    TDialogBoxContent Content = {"Confirm",
+                                 "Are you sure to change to use http?",
+                                 TDialogBoxIcon::Question,
+                                 {{"&Yes", 6}, {"&No", 7}},
+                                 0,
+                                 1};
     if (Count == 3) {
-        Spec.Caption = Arguments[1];
-        Spec.Text = Arguments[2];
+        Content.Caption = Arguments[1];
+        Content.Text = Arguments[2];
     }
     try {
-        return ShowDialogBox(nullptr, Spec);
+        return ShowDialogBox(nullptr, Content);
     } catch (const std::exception& Error) {
         std::fprintf(stderr, "flprotocol-box-demo: %s\n", Error.what());
         return 1;
