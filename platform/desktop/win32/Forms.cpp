@@ -34,6 +34,17 @@ void HandOn(const std::exception& E) noexcept {
     }
 }
 
+// For a window procedure's catch (...): hands on the exception being handled.
+void HandOnCaught() noexcept {
+    try {
+        throw;
+    } catch (const std::exception& E) {
+        HandOn(E);
+    } catch (...) {
+        HandOn(Exception("Unknown exception"));
+    }
+}
+
 TForm* FormOf(HWND Window) {
     return reinterpret_cast<TForm*>(GetWindowLongPtrA(Window, GWLP_USERDATA));
 }
@@ -131,11 +142,8 @@ LRESULT CALLBACK FormProc(HWND Window, UINT Message, WPARAM W, LPARAM L) {
             if (FormMessage(*Form, Window, Message, W, L, Result))
                 return Result;
         }
-    } catch (const std::exception& E) {
-        HandOn(E);
-        return 0;
     } catch (...) {
-        HandOn(Exception("Unknown exception"));
+        HandOnCaught();
         return 0;
     }
     return DefWindowProcA(Window, Message, W, L);
@@ -155,11 +163,8 @@ LRESULT CALLBACK OwnerProc(HWND Window, UINT Message, WPARAM W, LPARAM L) {
             Application->GetMainForm()->Close();
             return 0;
         }
-    } catch (const std::exception& E) {
-        HandOn(E);
-        return 0;
     } catch (...) {
-        HandOn(Exception("Unknown exception"));
+        HandOnCaught();
         return 0;
     }
     return DefWindowProcA(Window, Message, W, L);
