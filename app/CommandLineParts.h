@@ -1,5 +1,5 @@
 // What the command line's shared part (CommandLine.cpp) and its platform part
-// (CommandLineWine.cpp on Linux, win32/CommandLineSystem.cpp on Windows) give
+// (linux/CommandLineSystem.cpp on Linux, win32/CommandLineSystem.cpp on Windows) give
 // each other. For the command line's own sources.
 #pragma once
 

@@ -1,4 +1,4 @@
-// What start-up leaves to each platform (StartupWine.cpp in a Wine prefix,
+// What start-up leaves to each platform (linux/StartupSystem.cpp in a Wine prefix,
 // win32/StartupSystem.cpp on Windows).
 #pragma once
 

@@ -2,7 +2,7 @@
 // for a change, and its replacement. For the service's own sources.
 #pragma once
 
-#include "platform/files/FileReplace.h"
+#include "platform/files/linux/FileReplace.h"
 #include "platform/system/WinTypes.h"
 
 #include <span>

@@ -36,7 +36,7 @@ FormsUnit = "platform/desktop/Forms.h"
 
 # A service's own headers: included by the service's sources (and its other
 # own headers) and by the tests, never by its interface or from elsewhere.
-OwnHeaders = {"platform/registry/RegistryFile.h", "platform/profile/ProfileText.h",
+OwnHeaders = {"platform/registry/linux/RegistryFile.h", "platform/profile/linux/ProfileText.h",
               "platform/profile/ProfileWrite.h", "platform/profile/IniWrite.h",
               "host/HostGateParts.h", "app/CommandLineParts.h"}
 
@@ -88,9 +88,9 @@ for File in sorted(Root.glob("**/*")):
             continue
         # A backend's own headers are the desktop's, and those of the tests
         # that drive that backend.
-        if ("/qt/" in Target and not Name.startswith(("platform/desktop/", "tests/gui/"))) or (
+        if ("/qt/" in Target and not Name.startswith(("platform/desktop/", "tests/linux/qt/"))) or (
                 Target.startswith("platform/desktop/win32/")
-                and not Name.startswith(("platform/desktop/", "tests/windows/"))):
+                and not Name.startswith(("platform/desktop/", "tests/win32/"))):
             Faults.append(f"{Name}: \"{Target}\" is private to platform/desktop")
         Folder = Target.rsplit("/", 1)[0]
         if Target in OwnHeaders and not (

@@ -32,7 +32,7 @@ if shutil.which("groff") is None:
     print("check-synopsis: groff is not installed (package groff-base)")
     sys.exit(1 if os.environ.get("CI") else 77)
 Page = subprocess.run(["groff", "-man", "-Tascii", "-P", "-cbou", "-rLL=300n",
-                       str(Root / "packaging" / "flprotocol.1.in")],
+                       str(Root / "packaging" / "linux" / "flprotocol.1.in")],
                       capture_output=True, text=True, check=True).stdout
 Synopsis = re.search(r"^SYNOPSIS\n(.*?)\n\n", Page, re.M | re.S)
 Printed = [" ".join(Line.split()) for Line in Synopsis.group(1).splitlines()] if Synopsis else []

@@ -1,0 +1,109 @@
+// The command line's part on Linux: the host in a Wine prefix, chosen with
+// --prefix or found, the prefixes that hold it listed, and a running Wine
+// server warned of.
+#include "app/CommandLineParts.h"
+#include "app/linux/PrefixChoice.h"
+#include "host/linux/HostInPrefix.h"
+#include "platform/launchers/linux/LauncherPrefixes.h"
+#include "platform/system/ProjectInfo.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/Quoting.h"
+#include "platform/wine/linux/WinePrefix.h"
+#include "platform/wine/linux/WineServer.h"
+
+#include <cstdio>
+
+const char* const CommandName = ProgramName; // the command installed
+const bool HasPrefixes = true;
+std::string WhereLooked() {
+    std::string Launchers;
+    for (const std::string& Name : LauncherNames())
+        Launchers += (Launchers.empty() ? "" : ", ") + Name;
+    return Filled("The prefix is --prefix DIR, else $WINEPREFIX, else ~/.wine when it holds "
+                  "Halvora, else the one prefix of the launchers (" +
+                  Launchers + ") that holds it.");
+}
+
+bool SamePrefix(const std::string& A, const std::string& B) {
+    return WithoutTrailingSlashes(A) == WithoutTrailingSlashes(B);
+}
+
+void WriteOutput(const std::string& Text) {
+    std::fwrite(Text.data(), 1, Text.size(), stdout);
+}
+
+void WriteError(const std::string& Text) {
+    std::fwrite(Text.data(), 1, Text.size(), stderr);
+}
+
+namespace {
+
+int ListPrefixesHolding(const TOptions& Options) {
+    std::vector<TLauncherPrefix> Found = PrefixesWithHost();
+    if (Options.Json) {
+        TJson Array = TJson::array();
+        for (const TLauncherPrefix& P : Found)
+            Array.push_back({{"launcher", P.Launcher},
+                             {"name", JsonPath(P.Name)},
+                             {"path", JsonPath(P.Path)},
+                             {"owner", JsonPath(P.Owner)}});
+        if (!Found.empty())
+            OutJson(Array);
+    } else {
+        for (const TLauncherPrefix& P : Found)
+            Out(QuotedName(P.Path) + "\n");
+    }
+    if (Found.empty())
+        return Fail(Options,
+                    {ExitNotInstalled,
+                     "Halvora not installed\n" + LookedMessage(LauncherPlaces(HomeFolder())), ""});
+    return ExitDone;
+}
+
+int StatusOrSetInPrefix(const TOptions& Options) {
+    TPrefixChoice Choice = ChoosePrefix(Options.Prefix);
+    switch (Choice.Kind) {
+    case TPrefixChoice::Refused:
+        return UsageError(Options, Choice.Error);
+    case TPrefixChoice::Several: {
+        std::string Text = "Halvora is installed in several Wine prefixes; name one with --prefix:";
+        for (const TLauncherPrefix& P : Choice.Found)
+            Text +=
+                "\n  " + QuotedName(P.Path) + " (" + P.Launcher + ", " + QuotedName(P.Name) + ")";
+        return Fail(Options, {ExitUsage, Text, ""});
+    }
+    case TPrefixChoice::NoneFound:
+        return Fail(Options, {ExitNotInstalled,
+                              "Halvora not installed\n" + LookedMessage(Choice.Looked), ""});
+    case TPrefixChoice::Chosen:
+        break;
+    }
+    if (std::string Note = AlsoHoldingMessage(Choice); !Note.empty())
+        Err(Note);
+    SetWinePrefixPath(Choice.Path);
+    return SwitchHost(Options, Choice.Path, [&Choice]() -> std::optional<bool> {
+        bool ServerRunning = WineServerRunning(Choice.Path);
+        if (ServerRunning)
+            Err(WineServerWarning(Choice.Path));
+        return ServerRunning;
+    });
+}
+
+// A prefix of another user is refused with a code of its own.
+template <class TRun> int InOwnPrefix(const TOptions& Options, TRun Run) {
+    try {
+        return Run(Options);
+    } catch (const EPrefixNotOwned& E) {
+        return Fail(Options, {ExitNotOwner, QuotedName(AnsiToUtf8(E.GetMessage())), ""});
+    }
+}
+
+} // namespace
+
+int ListHostPrefixes(const TOptions& Options) {
+    return InOwnPrefix(Options, ListPrefixesHolding);
+}
+
+int StatusOrSet(const TOptions& Options) {
+    return InOwnPrefix(Options, StatusOrSetInPrefix);
+}

@@ -1,0 +1,165 @@
+#include "platform/registry/RegistryApi.h"
+
+#include "platform/registry/linux/MachineRegistry.h"
+#include "platform/registry/linux/RegistryFile.h"
+#include "platform/text/CodePage.h"
+#include "platform/wine/linux/WinePrefix.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+struct TRegKey {
+    std::vector<std::u16string> Path; // as asked for, in the program's view
+    std::vector<TRegValueText> Values;
+};
+
+namespace {
+
+constexpr REGSAM ChangeRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | 0x10000 |
+                                0x40000 | 0x80000; // DELETE, WRITE_DAC, WRITE_OWNER
+
+// The 32-bit view of a win64 prefix.
+void ApplyView(std::vector<std::u16string>& Path) {
+    if (!Path.empty() && SameTextUtf16(Path[0], u"Software") &&
+        (Path.size() < 2 || !SameTextUtf16(Path[1], u"Wow6432Node")))
+        Path.insert(Path.begin() + 1, u"Wow6432Node");
+}
+
+bool MayChange(const std::string& File) {
+    struct stat St;
+    return ::stat(File.c_str(), &St) == 0 && (St.st_mode & 0222) != 0 &&
+           ::access(File.c_str(), W_OK) == 0;
+}
+
+// The data of a string value as Wine holds it: a quoted text with the NUL
+// that ends it, hex bytes as they are; then in ANSI.
+std::string StringBytes(const TRegValueText& Value, const TRegValueData& Data) {
+    std::u16string Text = Data.Text;
+    if (Value.Data.starts_with('"'))
+        Text += u'\0';
+    return Utf16ToAnsi(Text);
+}
+
+std::vector<std::u16string> SubKeyPath(LPCSTR SubKey) {
+    // Split after conversion: a double-byte character may end in a byte that
+    // looks like '\\'.
+    return SplitRegistryPath(AnsiToUtf16(SubKey ? SubKey : ""));
+}
+
+std::optional<TRegistryFile> LoadInView(const std::string& File,
+                                        std::vector<std::u16string>& Path) {
+    std::optional<TRegistryFile> Registry = TRegistryFile::Load(File);
+    if (Registry && Registry->Is64Bit())
+        ApplyView(Path);
+    return Registry;
+}
+
+// The file that holds HKEY_LOCAL_MACHINE: that of Prefix, or of the prefix in use.
+std::string MachineRegistryPath(const std::string& Prefix) {
+    return Prefix + "/system.reg";
+}
+
+std::string MachineRegistryPath() {
+    return MachineRegistryPath(WinePrefixPath());
+}
+
+// The registry file that a TMachineRegistry opened, and for which prefix.
+struct THeldRegistry {
+    std::string Prefix;
+    std::optional<TRegistryFile> File; // nothing when the open failed or it is no registry
+};
+std::optional<THeldRegistry> Held;
+
+std::optional<std::vector<TRegValueText>> FindMachineKey(std::vector<std::u16string> Path) {
+    std::optional<TRegistryFile> Registry;
+    if (Held && Held->Prefix == WinePrefixPath())
+        Registry = Held->File;
+    else
+        Registry = TRegistryFile::Load(MachineRegistryPath());
+    if (!Registry)
+        return std::nullopt;
+    if (Registry->Is64Bit())
+        ApplyView(Path);
+    return Registry->FindKey(std::move(Path));
+}
+
+} // namespace
+
+bool MachineKeyExists(const std::string& Prefix, LPCSTR SubKey) {
+    std::vector<std::u16string> Path = SubKeyPath(SubKey);
+    std::optional<TRegistryFile> Registry = LoadInView(MachineRegistryPath(Prefix), Path);
+    return Registry && Registry->HasKey(std::move(Path));
+}
+
+TMachineRegistry::TMachineRegistry() : Path(MachineRegistryPath()) {
+    THeldRegistry Registry{WinePrefixPath(), TRegistryFile::Load(Path, OpenError)};
+    if (OpenError == EINVAL)
+        OpenError = ENODEV;
+    Held = std::move(Registry);
+}
+
+TMachineRegistry::~TMachineRegistry() {
+    Held.reset();
+}
+
+LONG RegOpenKeyExA(HKEY Key, LPCSTR SubKey, DWORD, REGSAM Desired, PHKEY Result) {
+    if (!Result)
+        return ERROR_INVALID_HANDLE;
+    *Result = nullptr;
+    std::vector<std::u16string> Path;
+    if (Key != HKEY_LOCAL_MACHINE) {
+        if (!Key)
+            return ERROR_INVALID_HANDLE;
+        Path = Key->Path;
+    }
+    for (std::u16string& Part : SubKeyPath(SubKey))
+        Path.push_back(std::move(Part));
+
+    std::optional<std::vector<TRegValueText>> Values = FindMachineKey(Path);
+    if (!Values)
+        return ERROR_FILE_NOT_FOUND;
+    if ((Desired & ChangeRights) && !MayChange(MachineRegistryPath()))
+        return ERROR_ACCESS_DENIED;
+    *Result = new TRegKey{std::move(Path), std::move(*Values)};
+    return ERROR_SUCCESS;
+}
+
+LONG RegQueryValueExA(HKEY Key, LPCSTR ValueName, LPDWORD, LPDWORD Type, LPBYTE Data,
+                      LPDWORD DataSize) {
+    if (!Key || Key == HKEY_LOCAL_MACHINE)
+        return ERROR_INVALID_HANDLE;
+    std::u16string Name = AnsiToUtf16(ValueName ? ValueName : "");
+    const TRegValueText* Found = nullptr;
+    for (auto It = Key->Values.rbegin(); It != Key->Values.rend() && !Found; ++It)
+        if (SameTextUtf16(It->Name, Name))
+            Found = &*It;
+    if (!Found)
+        return ERROR_FILE_NOT_FOUND;
+    if (Type)
+        *Type = Found->Type;
+    std::optional<TRegValueData> Decoded = DecodeRegValue(*Found);
+    if (!Decoded)
+        return ERROR_INVALID_DATA;
+    bool IsText =
+        Found->Type == REG_SZ || Found->Type == REG_EXPAND_SZ || Found->Type == REG_MULTI_SZ;
+    std::string Bytes = IsText ? StringBytes(*Found, *Decoded) : Decoded->Bytes;
+    if (!DataSize)
+        return Data ? ERROR_INVALID_DATA : ERROR_SUCCESS;
+    DWORD Room = *DataSize;
+    *DataSize = static_cast<DWORD>(Bytes.size());
+    if (!Data)
+        return ERROR_SUCCESS;
+    if (Room < Bytes.size())
+        return ERROR_MORE_DATA;
+    std::memcpy(Data, Bytes.data(), Bytes.size());
+    return ERROR_SUCCESS;
+}
+
+LONG RegCloseKey(HKEY Key) {
+    if (!Key || Key == HKEY_LOCAL_MACHINE)
+        return ERROR_INVALID_HANDLE;
+    delete Key;
+    return ERROR_SUCCESS;
+}

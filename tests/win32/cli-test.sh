@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# flprotocol-cli.exe end to end under Wine, in the prefix that wine-prefix.sh
+# made (WINEPREFIX):
+#   cli-test.sh FLPROTOCOL_CLI_EXE PREFIX
+set -euo pipefail
+Cli=$1
+export WINEPREFIX=$2
+# shellcheck source=tests/win32/lib.sh
+source "$(dirname "$0")/lib.sh"
+Host=$WINEPREFIX/drive_c/Halvora
+File=$Host/Parmolet.ini
+Refused=$WINEPREFIX/drive_c/flp-refused
+cli() { run wine "$Cli" "$@"; }
+
+mkdir -p "$Host"
+Start=$'[System]\r\nCD_Version=5\r\n[Freshlane]\r\nUser=a\r\n'
+printf '%s' "$Start" >"$File"
+host_key 'C:\Halvora'
+
+cli --version
+check "--version" 0 "flprotocol 1.0.0.0"
+cli --help
+check "--help" 0 "$Out"
+case $Out in
+*--prefix* | *--list-prefixes*) fault "--help lists the Wine prefix's options" ;;
+*"Usage:"*"flprotocol-cli --status [--json]"*"Exit codes:"*) echo "ok: --help's usage" ;;
+*) fault "--help's usage" ;;
+esac
+
+cli --status
+check "--status of a file without the keys" 0 ftp
+cli --set=http
+check "--set=http" 0 "changed: ftp -> http"
+same "the file after --set=http" "$File" "${Start}Protocol=http"$'\r\n'"InitDir=korvane/oBRX"$'\r\n'
+[ "$(ls -A "$Host")" = Parmolet.ini ] || fault "files left beside the host's: $(ls -A "$Host")"
+cli --set http
+check "--set http again" 0 "unchanged: http"
+cli --status
+check "--status after the switch" 0 http
+cli --status --json
+Http='{"Protocol":"http","InitDir":"korvane/oBRX"}'
+check "--status --json" 0 '{"config":{"windows":"C:\\Halvora\\Parmolet.ini"},"version":"5","before":"http","after":"http","stored_before":'"$Http"',"stored_after":'"$Http"',"stored":'"$Http"',"changed":false}'
+cli --set=ftp --check
+check "--set=ftp --check" 0 "would change: http -> ftp"
+cli --status
+check "--check wrote nothing" 0 http
+cli --set=ftp --quiet
+check "--set=ftp --quiet" 0 ""
+same "the file after --set=ftp" "$File" "$Start"
+cli --set=ftp --json
+Ftp='{"Protocol":null,"InitDir":null}'
+check "--set=ftp --json" 0 '{"config":{"windows":"C:\\Halvora\\Parmolet.ini"},"version":"5","before":"ftp","after":"ftp","stored_before":'"$Ftp"',"stored_after":'"$Ftp"',"stored":'"$Ftp"',"changed":false}'
+
+# A host too old, a missing file, a missing host, a ServerPath of the wrong type.
+printf '[System]\r\nCD_Version=4\r\n' >"$File"
+cli --status
+check "a host older than version 5" 4 ""
+has "the too-old message" "flprotocol: You should have Halvora Version 5 or above to use this utility"
+rm "$File"
+cli --status --json
+check "a missing host file" 7 '{"error":{"code":7,"kind":"no-config-file","message":"The host'"'"'s configuration file C:\\Halvora\\Parmolet.ini cannot be read: File not found.","path":"C:\\Halvora\\Parmolet.ini","version":null}}'
+has "the missing file's message" "cannot be read: "
+printf '%s' "$Start" >"$File"
+host_key -
+cli --status
+check "no host key" 3 ""
+has "the not-installed message" "flprotocol: Halvora not installed: the registry holds no HKEY_LOCAL_MACHINE\\Software\\Korvane\\OBRX4 with a ServerPath."
+host_key 5 REG_DWORD
+cli --set=http
+check "a ServerPath that is a number" 1 ""
+has "the registry's exception" $'Exception ERegistryException in module flprotocol.\nInvalid data type for \'ServerPath\''
+host_key 'Halvora'
+cli --status
+check "a relative ServerPath" 1 ""
+has "the relative path's message" "is not an absolute Windows path"
+
+# A write that the system refuses: the file stays as it was, nothing beside it.
+if [ -f "$Refused/Parmolet.ini" ]; then
+    host_key 'C:\flp-refused'
+    Before=$(od -c "$Refused/Parmolet.ini")
+    cli --set=http
+    check "a refused write" 1 ""
+    has "the refusal's message" 'flprotocol: Unable to write to C:\flp-refused\Parmolet.ini: '
+    cli --set=http --check
+    check "a refused write foreseen" 1 ""
+    has "the foreseen refusal's message" 'flprotocol: would fail: Unable to write to C:\flp-refused\Parmolet.ini: '
+    [ "$(od -c "$Refused/Parmolet.ini")" = "$Before" ] || fault "the refused file changed"
+    [ "$(ls -A "$Refused")" = Parmolet.ini ] || fault "files left beside: $(ls -A "$Refused")"
+elif [ -n "${CI:-}" ]; then
+    fault "no file that refuses a write"
+else
+    echo "skipped: a refused write (no file refuses a write here)"
+fi
+
+# No Wine prefix on Windows.
+host_key 'C:\Halvora'
+for Option in --prefix=/tmp --list-prefixes "--status --prefix C:\\"; do
+    # shellcheck disable=SC2086 # the options are words
+    cli $Option
+    check "$Option refused" 2 ""
+    has "$Option's sentence" "is for a Wine prefix, and there is none here"
+    has "$Option's hint" "Try 'flprotocol-cli --help'."
+done
+cli
+check "no command" 2 ""
+
+echo "$Failures failed"
+[ "$Failures" -eq 0 ]
