@@ -1,7 +1,7 @@
 #include "app/linux/PrefixChooser.h"
 
-#include "platform/desktop/ChoiceList.h"
 #include "platform/desktop/Forms.h"
+#include "platform/desktop/qt/ChoiceList.h"
 
 std::optional<std::string> ChoosePrefixInWindow(const std::vector<TLauncherPrefix>& Prefixes) {
     TChoiceList List;

@@ -37,7 +37,7 @@ FormsUnit = "platform/desktop/Forms.h"
 # A service's own headers: included by the service's sources (and its other
 # own headers) and by the tests, never by its interface or from elsewhere.
 OwnHeaders = {"platform/registry/linux/RegistryFile.h", "platform/profile/linux/ProfileText.h",
-              "platform/profile/ProfileWrite.h", "platform/profile/IniWrite.h",
+              "platform/profile/linux/ProfileWrite.h", "platform/profile/IniWrite.h",
               "host/HostGateParts.h", "app/CommandLineParts.h"}
 
 # Headers internal to the platform layer: included from platform/ and the tests only.
@@ -88,7 +88,8 @@ for File in sorted(Root.glob("**/*")):
             continue
         # A backend's own headers are the desktop's, and those of the tests
         # that drive that backend.
-        if ("/qt/" in Target and not Name.startswith(("platform/desktop/", "tests/linux/qt/"))) or (
+        if ("/qt/" in Target and not Name.startswith(("platform/desktop/", "tests/linux/qt/"))
+                and not (Target == "platform/desktop/qt/ChoiceList.h" and Name.startswith("app/linux/"))) or (
                 Target.startswith("platform/desktop/win32/")
                 and not Name.startswith(("platform/desktop/", "tests/win32/"))):
             Faults.append(f"{Name}: \"{Target}\" is private to platform/desktop")

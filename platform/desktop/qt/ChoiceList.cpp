@@ -1,4 +1,4 @@
-#include "platform/desktop/ChoiceList.h"
+#include "platform/desktop/qt/ChoiceList.h"
 
 #include "platform/desktop/qt/AnsiText.h"
 #include "platform/desktop/qt/MessageBoxes.h"

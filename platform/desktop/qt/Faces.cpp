@@ -1,7 +1,7 @@
 #include "platform/desktop/qt/Faces.h"
 
-#include "platform/desktop/DesignFaces.h"
 #include "platform/desktop/qt/AnsiText.h"
+#include "platform/desktop/qt/DesignFaces.h"
 
 #include <QApplication>
 #include <QFont>

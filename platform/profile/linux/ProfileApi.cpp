@@ -3,8 +3,8 @@
 
 #include "platform/files/linux/Descriptor.h"
 #include "platform/files/linux/FileReplace.h"
-#include "platform/profile/ProfileWrite.h"
 #include "platform/profile/linux/ProfileText.h"
+#include "platform/profile/linux/ProfileWrite.h"
 #include "platform/system/SysUtils.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/TextRules.h"

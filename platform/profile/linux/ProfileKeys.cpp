@@ -1,8 +1,8 @@
 // Several keys of one section changed in one replacement of the file.
 #include "platform/profile/linux/ProfileKeys.h"
 #include "platform/files/linux/FileReplace.h"
-#include "platform/profile/ProfileWrite.h"
 #include "platform/profile/linux/ProfileText.h"
+#include "platform/profile/linux/ProfileWrite.h"
 #include "platform/system/SysUtils.h"
 #include "platform/wine/linux/WinePrefix.h"
 

@@ -3,7 +3,7 @@
 // Qt's offscreen platform.
 #include "platform/desktop/Controls.h"
 #include "platform/desktop/Busy.h"
-#include "platform/desktop/DesignFaces.h"
+#include "platform/desktop/qt/DesignFaces.h"
 #include "tests/linux/TestSupport.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "platform/desktop/DesignFaces.h"
+#include "platform/desktop/qt/DesignFaces.h"
 
 const char DesignFace[] = "MS Sans Serif";
 
