@@ -2,20 +2,6 @@
 
 #include <cstring>
 
-namespace {
-
-#ifdef _WIN32
-// The registry's 32-bit view, which a 32-bit program on 64-bit Windows has by
-// itself (32-bit Windows ignores the flag): a 64-bit build of the same
-// sources, which the tests run where 32-bit code cannot, sees the same keys.
-// The 64-bit view is never asked for.
-constexpr REGSAM View = KEY_WOW64_32KEY;
-#else
-constexpr REGSAM View = 0;
-#endif
-
-} // namespace
-
 TRegistry::TRegistry() : TRegistry(KEY_ALL_ACCESS) {}
 
 TRegistry::TRegistry(REGSAM AAccess) : Access(AAccess), RootKey(HKEY_LOCAL_MACHINE) {}
@@ -34,7 +20,7 @@ bool TRegistry::OpenKey(const std::string& Key, bool) {
     if (Path.starts_with('\\'))
         Path.remove_prefix(1);
     HKEY Opened = nullptr;
-    if (RegOpenKeyExA(RootKey, std::string(Path).c_str(), 0, Access | View, &Opened) !=
+    if (RegOpenKeyExA(RootKey, std::string(Path).c_str(), 0, Access | RegistryView, &Opened) !=
         ERROR_SUCCESS)
         return false;
     CloseKey();

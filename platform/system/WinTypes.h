@@ -1,25 +1,11 @@
 // The few Windows scalar and pointer types that the platform functions are
-// declared with, so that their signatures read as documented. On Windows they
-// are the system's own.
+// declared with (BOOL, DWORD, LONG, LPCSTR, REGSAM, ...), so that their
+// signatures read as documented: on Windows the system's own, on Linux
+// linux/WinTypes.h.
 #pragma once
 
 #ifdef _WIN32
 #include "platform/system/win32/Windows.h"
 #else
-
-#include <cstdint>
-
-using BOOL = int;
-using DWORD = std::uint32_t;
-using LONG = std::int32_t;
-using BYTE = std::uint8_t;
-using LPBYTE = BYTE*;
-using LPDWORD = DWORD*;
-using LPSTR = char*;
-using LPCSTR = const char*;
-using REGSAM = DWORD;
-
-constexpr BOOL TRUE = 1;
-constexpr BOOL FALSE = 0;
-
+#include "platform/system/linux/WinTypes.h"
 #endif
