@@ -28,12 +28,20 @@ void SetApplicationHandleException(TExceptionEvent Handler) {
     Hook() = std::move(Handler);
 }
 
-void DispatchEvent(const std::function<void()>& Handler) {
+void HandOnCaught() {
     try {
-        Handler();
+        throw;
     } catch (const std::exception& E) {
         HandOn(E);
     } catch (...) {
         HandOn(Exception("Unknown exception"));
+    }
+}
+
+void DispatchEvent(const std::function<void()>& Handler) {
+    try {
+        Handler();
+    } catch (...) {
+        HandOnCaught();
     }
 }

@@ -29,3 +29,8 @@ void SetApplicationHandleException(TExceptionEvent Handler);
 // message is written to standard error instead. What the hook itself raises
 // is not caught.
 void DispatchEvent(const std::function<void()>& Handler);
+
+// For a catch (...) block: hands the exception being handled on as
+// DispatchEvent does, the one route for an exception that escaped a
+// handler. What the hook raises is not caught.
+void HandOnCaught();

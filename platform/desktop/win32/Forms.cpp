@@ -21,27 +21,15 @@ const char OwnerClass[] = "FLProtocolApplication";
 // stands for the program. Made by TApplication::Initialize.
 HWND Owner = nullptr;
 
-// What escaped a message's handling is shown by the application object and
-// never crosses the window procedure back into user32, whose frames the
-// 32-bit build's unwinder cannot pass. What the error box itself raises is
-// written where a debugger sees it.
-void HandOn(const std::exception& E) noexcept {
+// What escaped a message's handling goes where an event handler's goes
+// (HandOnCaught) and never crosses the window procedure back into user32,
+// whose frames the 32-bit build's unwinder cannot pass. What the error box
+// itself raises is written where a debugger sees it.
+void HandOnInProcedure() noexcept {
     try {
-        if (Application)
-            Application->HandleException(E);
+        HandOnCaught();
     } catch (...) {
         OutputDebugStringA("flprotocol: the error box could not be shown\n");
-    }
-}
-
-// For a window procedure's catch (...): hands on the exception being handled.
-void HandOnCaught() noexcept {
-    try {
-        throw;
-    } catch (const std::exception& E) {
-        HandOn(E);
-    } catch (...) {
-        HandOn(Exception("Unknown exception"));
     }
 }
 
@@ -143,7 +131,7 @@ LRESULT CALLBACK FormProc(HWND Window, UINT Message, WPARAM W, LPARAM L) {
                 return Result;
         }
     } catch (...) {
-        HandOnCaught();
+        HandOnInProcedure();
         return 0;
     }
     return DefWindowProcA(Window, Message, W, L);
@@ -164,7 +152,7 @@ LRESULT CALLBACK OwnerProc(HWND Window, UINT Message, WPARAM W, LPARAM L) {
             return 0;
         }
     } catch (...) {
-        HandOnCaught();
+        HandOnInProcedure();
         return 0;
     }
     return DefWindowProcA(Window, Message, W, L);
