@@ -2,7 +2,7 @@
 # Shared by the end-to-end runs: an Xvfb display of their own, the utility
 # started on a sample prefix, windows found by name, keys pressed, exit codes
 # checked. The caller sets Binary, Source and Artifacts before sourcing, and
-# Scenario before each case; it reads Passed, Ini and Prefix.
+# calls scenario before each case; it reads Ini and Prefix.
 # shellcheck disable=SC2154,SC2034 # set and read by the caller
 
 # Exits 77 (skipped) when a tool is missing, unless CI is set.
@@ -46,8 +46,28 @@ start_display() {
     mkdir -m 700 "$XDG_RUNTIME_DIR"
 }
 
+# The scenarios: scenario NAME ends the one before, which passed when it
+# failed nothing, and begins NAME; finish ends the last, tells the count and
+# fails when any failed. Setting Scenario alone renames the one running.
 Failures=0
 Passed=0
+Scenario=""
+Before=0
+end_scenario() {
+    [ -n "$Scenario" ] && [ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
+    Scenario=""
+}
+scenario() {
+    end_scenario
+    Scenario=$1
+    Before=$Failures
+}
+finish() {
+    end_scenario
+    echo "e2e: $Passed passed, $Failures failed"
+    [ "$Failures" = 0 ]
+}
+
 fail() {
     echo "FAIL: $Scenario: $*"
     [ -s "$Work/out.log" ] && sed 's/^/  utility: /' "$Work/out.log" | tail -n 20
@@ -91,6 +111,28 @@ press() {
 dismiss() {
     press "$1" "$2"
     wait_gone "$1" || fail "window $1 still shown after $2"
+}
+
+# Switches in window $1 with Enter: the confirmation, then the success box,
+# each answered with Enter and gone before the next is looked for. A command
+# given after the window is run on each box, with the box and its name
+# (confirm, success) after its own words.
+switch_with_enter() {
+    local Window=$1 Box Done
+    shift
+    press "$Window" Return
+    if Box=$(wait_window Confirm); then
+        [ $# -gt 0 ] && "$@" "$Box" confirm
+        dismiss "$Box" Return
+        if Done=$(wait_window "FL Protocol"); then
+            [ $# -gt 0 ] && "$@" "$Done" success
+            dismiss "$Done" Return
+        else
+            fail "no success box"
+        fi
+    else
+        fail "no confirmation"
+    fi
 }
 
 # Starts the utility on $Prefix; any arguments go before it (a user switch).

@@ -29,7 +29,7 @@ First="$Home/Games/halvora/drive_c/Program Files/Halvora/Parmolet.ini"
 Second="$Home/.cxoffice/Halvora/drive_c/Program Files/Halvora/Parmolet.ini"
 cp "$First" "$Work/original.ini"
 
-Scenario="the second prefix chosen and switched"
+scenario "the second prefix chosen and switched"
 HOME="$Home" "$Binary" >"$Work/out.log" 2>&1 &
 Pid=$!
 if Chooser=$(wait_window "FL Protocol"); then
@@ -38,9 +38,7 @@ if Chooser=$(wait_window "FL Protocol"); then
     press "$Chooser" Down
     dismiss "$Chooser" Return
     if Window=$(wait_window "Freshlane Protocol"); then
-        press "$Window" Return
-        Box=$(wait_window Confirm) && dismiss "$Box" Return
-        Done=$(wait_window "FL Protocol") && dismiss "$Done" Return
+        switch_with_enter "$Window"
     else
         fail "no window after the choice"
     fi
@@ -51,7 +49,7 @@ expect_exit 0
 grep -q "Protocol=http" "$Second" || fail "the chosen prefix was not switched"
 cmp -s "$First" "$Work/original.ini" || fail "the other prefix changed"
 
-Scenario="chooser cancelled"
+scenario "chooser cancelled"
 cp "$Work/original.ini" "$Second"
 HOME="$Home" "$Binary" >"$Work/out.log" 2>&1 &
 Pid=$!
@@ -67,7 +65,7 @@ if ! cmp -s "$First" "$Work/original.ini" || ! cmp -s "$Second" "$Work/original.
     fail "a file changed"
 fi
 
-Scenario="relative WINEPREFIX"
+scenario "relative WINEPREFIX"
 HOME="$Home" WINEPREFIX=Games/halvora "$Binary" >"$Work/out.log" 2>&1 &
 Pid=$!
 if Box=$(wait_window "FL Protocol"); then
@@ -81,5 +79,4 @@ grep -q 'The Wine prefix "Games/halvora" given in WINEPREFIX is not an absolute 
     "$Work/out.log" || fail "standard error: $(cat "$Work/out.log")"
 cmp -s "$First" "$Work/original.ini" || fail "a file changed"
 
-echo "chooser: $Failures failed"
-[ "$Failures" = 0 ]
+finish

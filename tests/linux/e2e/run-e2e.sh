@@ -15,25 +15,18 @@ require_tools Xvfb xdotool xwininfo
 start_display
 
 # The typical run, to http and back to ftp with Enter alone.
-Scenario="switch to http and back"
+scenario "switch to http and back"
 new_prefix roundtrip
+# The confirmation's picture, for each direction.
+confirm_shot() {
+    [ "$2" != confirm ] || screenshot "$1" "confirm-$Round"
+}
 for Round in http ftp; do
     start
     if Window=$(wait_window "Freshlane Protocol"); then
         [ "$Round" = http ] && screenshot "$Window" window-ftp
         [ "$Round" = ftp ] && screenshot "$Window" window-http
-        press "$Window" Return
-        if Box=$(wait_window Confirm); then
-            screenshot "$Box" confirm-$Round
-            dismiss "$Box" Return
-            if Done=$(wait_window "FL Protocol"); then
-                dismiss "$Done" Return
-            else
-                fail "no success box"
-            fi
-        else
-            fail "no confirmation"
-        fi
+        switch_with_enter "$Window" confirm_shot
     else
         fail "no window"
     fi
@@ -45,11 +38,9 @@ for Round in http ftp; do
         cmp -s "$Ini" "$Work/original.ini" || fail "file after the switch back differs from the original"
     fi
 done
-[ "$Failures" = 0 ] && Passed=$((Passed + 1))
 
 # A "No" answer writes nothing and leaves the window; a second press still works.
-Scenario="confirmation refused"
-Before=$Failures
+scenario "confirmation refused"
 new_prefix refused
 start
 if Window=$(wait_window "Freshlane Protocol"); then
@@ -72,11 +63,9 @@ else
 fi
 expect_exit 0
 grep -q "Protocol=http" "$Ini" || fail "the second press did not switch"
-[ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
 
 # No host key: one box captioned with the title, no window, exit 0.
-Scenario="host not installed"
-Before=$Failures
+scenario "host not installed"
 new_prefix missing
 printf 'WINE REGISTRY Version 2\n\n#arch=win64\n' >"$Prefix/system.reg"
 start
@@ -88,11 +77,9 @@ else
     fail "no message box"
 fi
 expect_exit 0
-[ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
 
 # "ServerPath" stored as a number: the Application Error box, exit 1.
-Scenario="server path of the wrong type"
-Before=$Failures
+scenario "server path of the wrong type"
 new_prefix dword
 sed -i 's|^"ServerPath"=.*|"ServerPath"=dword:00000005|' "$Prefix/system.reg"
 start
@@ -103,14 +90,13 @@ else
     fail "no Application Error box"
 fi
 expect_exit 1
-[ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
 
 # Every display set-up that cannot be opened ends in one sentence on standard
 # error and exit code 1, never in Qt's abort, with nothing written.
 Sentence="flprotocol: the window needs a graphical display, but neither an X display (DISPLAY) nor a Wayland display (WAYLAND_DISPLAY) can be reached; the command line (flprotocol --help) needs none."
 new_prefix nodisplay
-while IFS='|' read -r Scenario Settings; do
-    Before=$Failures
+while IFS='|' read -r Name Settings; do
+    scenario "$Name"
     # shellcheck disable=SC2086 # the settings are separate words
     Out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM WINEPREFIX="$Prefix" $Settings \
         timeout 120 "$Binary" 2>&1)
@@ -118,7 +104,6 @@ while IFS='|' read -r Scenario Settings; do
     [ "$Code" = 1 ] || fail "exit code $Code"
     [ "$Out" = "$Sentence" ] || fail "output: $Out"
     cmp -s "$Ini" "$Work/original.ini" || fail "the file changed"
-    [ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
 done <<EOF
 no display|
 nothing listening on the local display|DISPLAY=:$(($(cat "$Work/display") + 1000))
@@ -129,5 +114,4 @@ wayland forced beside a working X display|QT_QPA_PLATFORM=wayland DISPLAY=$DISPL
 a platform Qt does not have|QT_QPA_PLATFORM=nosuchplatform DISPLAY=$DISPLAY
 EOF
 
-echo "e2e: $Passed passed, $Failures failed"
-[ "$Failures" = 0 ]
+finish

@@ -191,6 +191,11 @@ check_box() {
     screenshot root "$Wm-$Name"
 }
 
+# Box $2 (named $3) of window $1, checked as check_box does.
+check_box_above() {
+    check_box "$2" "$1" "$3"
+}
+
 # What the taskbar needs: the class that the desktop entry names, and an icon.
 check_taskbar() {
     xprop -id "$1" WM_CLASS | grep -q "\"$WmClass\"\$" ||
@@ -209,8 +214,7 @@ check_taskbar() {
 # frame's close button, then the box shown before any window exists.
 Check=""
 while IFS='|' read -r Wm CloseAt; do
-    Scenario="$Wm: the window and its boxes"
-    Before=$Failures
+    scenario "$Wm: the window and its boxes"
     if ! start_wm "$Check"; then
         stop_wm
         continue
@@ -235,19 +239,7 @@ while IFS='|' read -r Wm CloseAt; do
         above "$Window" "$Other" || fail "the window went beneath the activated one"
         # Activated again, as a click on it would.
         xdotool windowactivate --sync "$Window" 2>/dev/null
-        press "$Window" Return
-        if Box=$(wait_window Confirm); then
-            check_box "$Box" "$Window" confirm
-            press "$Box" Return
-            if Done=$(wait_window "FL Protocol"); then
-                check_box "$Done" "$Window" success
-                press "$Done" Return
-            else
-                fail "no success box"
-            fi
-        else
-            fail "no confirmation"
-        fi
+        switch_with_enter "$Window" check_box_above "$Window"
     else
         fail "no window"
     fi
@@ -279,7 +271,6 @@ while IFS='|' read -r Wm CloseAt; do
         fail "no box"
     fi
     expect_exit 0
-    [ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
     [ "$Wm" = openbox ] || stop_wm
 done <<<"$WindowManagers"
 
@@ -288,8 +279,7 @@ Wm=openbox
 
 # A refused write: the error box above the window, the window stays, Alt+F4
 # then closes it. Root writes anything, so the utility runs as nobody then.
-Scenario="error box above the window, then Alt+F4"
-Before=$Failures
+scenario "error box above the window, then Alt+F4"
 new_prefix error
 chmod 0444 "$Ini"
 chmod 0555 "$(dirname "$Ini")"
@@ -322,15 +312,13 @@ else
 fi
 expect_exit 0
 cmp -s "$Ini" "$Work/original.ini" || fail "the file changed"
-[ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
 Binary=$Built
 
 # A slow write, the window program stopped by the tracer at the write's first
 # fsync and kept stopped while the test looks: the box is gone and the window
 # drawn again where it was, the busy cursor shows over it, and a press and a
 # click meanwhile start no second switch.
-Scenario="slow write"
-Before=$Failures
+scenario "slow write"
 new_prefix slow
 Cursor=("$(command -v python3)" "$(dirname "$0")/cursor.py")
 Trace=$Work/slow-write.trace
@@ -398,12 +386,10 @@ else
 fi
 expect_exit 0
 grep -q "Protocol=http" "$Ini" || fail "not switched"
-[ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
 
 # A screen reader's view over AT-SPI, with the accessibility bus a desktop
 # would have and screen reading switched on.
-Scenario="screen reader"
-Before=$Failures
+scenario "screen reader"
 Reader=""
 if /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
     Reader=y
@@ -420,10 +406,11 @@ if /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
         fail "no window"
     fi
     expect_exit 0
-    [ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
 else
     echo "e2e: python3-pyatspi is not installed; no screen reader check"
     [ -n "${CI:-}" ] && fail "python3-pyatspi missing"
+    # Not run, so not passed.
+    Scenario=""
 fi
 
 # The text of the box that process $1 shows, as a screen reader reads it.
@@ -468,9 +455,8 @@ confirm_switch_to_http() {
 # Another program saves the host's file, as editors and configuration tools
 # do, by renaming a new file over it, with http in it: the switch to http
 # then finds the file already switched and writes nothing.
-Scenario="the host's file replaced by another program, already switched"
-Before=$Failures
 if [ -n "$Reader" ]; then
+    scenario "the host's file replaced by another program, already switched"
     new_prefix replaced
     start
     if Window=$(wait_window "Freshlane Protocol"); then
@@ -485,15 +471,13 @@ if [ -n "$Reader" ]; then
         fail "no window"
         expect_exit 0
     fi
-    [ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
 fi
 
 # Two windows of the utility on one prefix: the first switches to http and
 # ends; the second, still showing ftp, is confirmed then, and its fresh read
 # finds http: it writes nothing.
-Scenario="two windows on one prefix"
-Before=$Failures
 if [ -n "$Reader" ]; then
+    scenario "two windows on one prefix"
     new_prefix two
     start
     First=$Pid
@@ -518,7 +502,6 @@ if [ -n "$Reader" ]; then
         kill "$Pid" 2>/dev/null && wait "$Pid"
     done
     Pid=
-    [ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
 fi
 
 # Wayland. With XWayland there too, the utility runs on X11, where it may
@@ -533,8 +516,7 @@ wayland_compositor() {
     esac
 }
 for Compositor in weston mutter; do
-    Scenario="$Compositor: Wayland"
-    Before=$Failures
+    scenario "$Compositor: Wayland"
     Socket=wayland-$Compositor
     wayland_compositor "$Compositor" "$Socket" >"$Work/$Compositor-wayland.log" 2>&1 &
     Background+=($!)
@@ -569,8 +551,6 @@ for Compositor in weston mutter; do
     else
         fail "$Compositor did not start: $(tail -n 5 "$Work/$Compositor-wayland.log")"
     fi
-    [ "$Failures" = "$Before" ] && Passed=$((Passed + 1))
 done
 
-echo "e2e: $Passed passed, $Failures failed"
-[ "$Failures" = 0 ]
+finish
