@@ -1,6 +1,6 @@
 // What the command line's shared part (CommandLine.cpp) and its platform part
-// (linux/CommandLineSystem.cpp on Linux, win32/CommandLineSystem.cpp on Windows) give
-// each other. For the command line's own sources.
+// (linux/CommandLineSystem.cpp on Linux, win32/CommandLineSystem.cpp on
+// Windows) give each other. For the command line's own sources.
 #pragma once
 
 #include "app/CommandLine.h"

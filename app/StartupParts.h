@@ -1,5 +1,5 @@
-// What start-up leaves to each platform (linux/StartupSystem.cpp in a Wine prefix,
-// win32/StartupSystem.cpp on Windows).
+// What start-up leaves to each platform (linux/StartupSystem.cpp in a Wine
+// prefix, win32/StartupSystem.cpp on Windows).
 #pragma once
 
 #include <string>

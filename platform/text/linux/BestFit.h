@@ -1,9 +1,9 @@
 // Wine's best-fit forms: how Wine's ANSI functions write, in a code page, a
-// UTF-16 unit that the page has no exact form for (U+0100 as "A" in 1252),
-// and the few units whose form in Wine's tables differs from the C
-// library's. They come before the code page's own mapping. The table is
-// generated from Wine's own answers by tests/linux/wine, which also checks every
-// conversion of every page against Wine.
+// UTF-16 unit that the page has no exact form for (U+0100 as "A" in 1252), and
+// the few units whose form in Wine's tables differs from the C library's. They
+// come before the code page's own mapping. The table is generated from Wine's
+// own answers by tests/linux/wine, which also checks every conversion of every
+// page against Wine.
 #pragma once
 
 #include <span>
