@@ -1,9 +1,14 @@
 # shellcheck shell=bash
 # Shared by the end-to-end runs: an Xvfb display of their own, the utility
 # started on a sample prefix, windows found by name, keys pressed, exit codes
-# checked. The caller sets Binary, Source and Artifacts before sourcing, and
-# calls scenario before each case; it reads Ini and Prefix.
+# checked. Sourced with the run's arguments, the utility, the source folder
+# and the folder for the pictures; the caller calls scenario before each
+# case and reads Ini and Prefix.
+#   . lib.sh FLPROTOCOL SOURCE_DIR ARTIFACT_DIR
 # shellcheck disable=SC2154,SC2034 # set and read by the caller
+Binary=$1
+Source=$2
+Artifacts=$3
 
 # Exits 77 (skipped) when a tool is missing, unless CI is set.
 require_tools() {

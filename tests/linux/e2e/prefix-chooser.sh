@@ -4,12 +4,9 @@
 #   prefix-chooser.sh FLPROTOCOL SOURCE_DIR ARTIFACT_DIR
 # Exits 77 (skipped) when a tool is missing, unless CI is set.
 set -uo pipefail
-Binary=$1
-Source=$2
-Artifacts=$3
 
 # shellcheck source=tests/linux/e2e/lib.sh
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/lib.sh" "$@"
 require_tools Xvfb xdotool xwininfo
 start_display
 unset WINEPREFIX

@@ -5,12 +5,9 @@
 # Exits 77 (skipped) when a tool is missing, unless CI is set.
 # shellcheck disable=SC2119 # start takes a user switch, which none here needs
 set -uo pipefail
-Binary=$1
-Source=$2
-Artifacts=$3
 
 # shellcheck source=tests/linux/e2e/lib.sh
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/lib.sh" "$@"
 require_tools Xvfb xdotool xwininfo
 start_display
 

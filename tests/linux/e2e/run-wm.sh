@@ -13,9 +13,6 @@
 #   run-wm.sh FLPROTOCOL SOURCE_DIR ARTIFACT_DIR
 # Exits 77 (skipped) when a tool is missing, unless CI is set.
 set -uo pipefail
-Binary=$1
-Source=$2
-Artifacts=$3/wm
 
 # Each window manager: its name, its command, and where the frame's close
 # button sits, as the distance of its middle from the frame's right edge in
@@ -39,7 +36,7 @@ wm_command() {
 }
 
 # shellcheck source=tests/linux/e2e/lib.sh
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/lib.sh" "$1" "$2" "$3/wm"
 require_tools Xvfb xdotool xprop xwininfo xmessage dbus-daemon dbus-send strace compare \
     mutter kwin_x11 xfwm4 fluxbox icewm openbox weston
 # The window's drawing is watched over the X server's DAMAGE extension.
