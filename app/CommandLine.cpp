@@ -4,11 +4,11 @@
 #include "app/CommandLine.h"
 
 #include "app/CommandLineParts.h"
-#include "app/StandardError.h"
 #include "host/HostOperation.h"
 #include "host/HostProduct.h"
 #include "platform/profile/IniFiles.h"
 #include "platform/system/ProjectInfo.h"
+#include "platform/system/StandardError.h"
 #include "platform/system/SysUtils.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/Quoting.h"
@@ -25,7 +25,8 @@ namespace {
 const std::array<TExitCodeRow, 9> ExitCodes = {{
     {ExitDone, "done", "done, changed or not"},
     {ExitFailed, "failed",
-     "the write was refused (\"Unable to write to ...\"), or an unexpected error"},
+     "the write was refused (\"Unable to write to ...\"), the output could not be written, "
+     "or an unexpected error"},
     {ExitUsage, "usage",
      "a bad option or value, a relative prefix, or several prefixes and no --prefix"},
     {ExitNotInstalled, "not-installed", "Halvora not installed"},
@@ -154,7 +155,7 @@ TJson StoredJson(const TStoredKeys& Keys) {
 }
 
 std::string Quoted(std::string_view Arg) {
-    return "\"" + QuotedName(Arg) + "\"";
+    return "\"" + ShownName(Arg) + "\"";
 }
 
 // Parses argv into Options; an empty result means success. Options given
@@ -294,6 +295,29 @@ std::optional<std::string> VersionKnown(const THostGate& Gate) {
     return std::nullopt;
 }
 
+// A stored value as a line shows it: an empty one as "".
+std::string ValueShown(const std::string& Utf8) {
+    return Utf8.empty() ? "\"\"" : QuotedName(Utf8);
+}
+
+// Each key that differs, as "InitDir added", "Protocol removed" or
+// "InitDir changed", in the order of the file.
+std::string KeysChanged(const TStoredKeys& Before, const TStoredKeys& After) {
+    std::string Text;
+    auto Compare = [&](const char* Key, const std::optional<std::string>& Was,
+                       const std::optional<std::string>& Is) {
+        if (Was == Is)
+            return;
+        Text += std::string(Text.empty() ? "" : ", ") + Key +
+                (!Was  ? " added"
+                 : !Is ? " removed"
+                       : " changed");
+    };
+    Compare(ProtocolIdent, Before.Protocol, After.Protocol);
+    Compare(InitDirIdent, Before.InitDir, After.InitDir);
+    return Text;
+}
+
 // Prints what --status or --set found and did, after a gate that passed.
 int ReportSwitch(const TOptions& Options, const THostGate& Gate, const TSwitch& Result,
                  const std::optional<std::string>& Prefix, std::optional<bool> ServerRunning) {
@@ -325,11 +349,16 @@ int ReportSwitch(const TOptions& Options, const THostGate& Gate, const TSwitch& 
     } else if (Options.Action == Status) {
         Out(ProtocolShown(StoredProtocolText(Result.Before)) + "\n");
     } else if (!Options.Quiet) {
+        // The stored value's words, before and after; where they stay, what
+        // else changed, so that a change never reads "http -> http".
+        const std::string Changed = Options.Check ? "would change: " : "changed: ";
         if (!Result.Changed)
-            Out("unchanged: " + QuotedName(After) + "\n");
+            Out("unchanged: " + ValueShown(After) + "\n");
+        else if (Before != After)
+            Out(Changed + ValueShown(Before) + " -> " + After + "\n");
         else
-            Out(std::string(Options.Check ? "would change: " : "changed: ") + QuotedName(Before) +
-                " -> " + After + "\n");
+            Out(Changed + ValueShown(After) + " (" + KeysChanged(Result.Before, Result.After) +
+                ")\n");
     }
     return ExitDone;
 }
@@ -374,7 +403,9 @@ std::span<const TExitCodeRow> ExitCodeTable() {
     return ExitCodes;
 }
 
-int RunCommandLine(int argc, char** argv) {
+namespace {
+
+int RunCommand(int argc, char** argv) {
     TOptions Options;
     if (std::string Why = Parse(argc, argv, Options); !Why.empty()) {
         // A usage error still answers a script that asked for JSON.
@@ -413,4 +444,17 @@ int RunCommandLine(int argc, char** argv) {
                                   WithFinalPeriod("Unknown exception"),
                               ""});
     }
+}
+
+} // namespace
+
+int RunCommandLine(int argc, char** argv) {
+    int Code = RunCommand(argc, argv);
+    // A script that captures the output must not take a lost one for a
+    // success; a failure already reported keeps its own code.
+    if (std::optional<std::string> Why = OutputFailure()) {
+        Err("write error: " + *Why);
+        return Code == ExitDone ? ExitFailed : Code;
+    }
+    return Code;
 }

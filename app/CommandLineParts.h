@@ -47,6 +47,11 @@ bool SamePrefix(const std::string& A, const std::string& B);
 // shows it.
 void WriteOutput(const std::string& Text);
 void WriteError(const std::string& Text);
+// Hands what WriteOutput still holds to the system. Nothing when every write
+// to standard output since the last call succeeded, else the system's reason
+// for the first that failed ("No space left on device"); the next call starts
+// afresh.
+std::optional<std::string> OutputFailure();
 // --status and --set, after parsing; --list-prefixes where there are prefixes.
 int StatusOrSet(const TOptions& Options);
 int ListHostPrefixes(const TOptions& Options);

@@ -21,9 +21,9 @@ namespace {
 
 // The host's file as messages name it: its Windows path, then where it is.
 std::string FileNamed(const std::string& Windows, const std::optional<std::string>& Where) {
-    std::string Text = QuotedName(AnsiToUtf8(Windows));
+    std::string Text = ShownName(AnsiToUtf8(Windows));
     if (Where)
-        Text += " (" + QuotedName(*Where) + ")";
+        Text += " (" + ShownName(*Where) + ")";
     return Text;
 }
 
@@ -42,6 +42,6 @@ void PassVersionGate(THostGate& Gate, std::string Path, const std::optional<std:
         Gate.Fault = THostFault::TooOld;
         Gate.Path = std::move(Path);
         Gate.Reason = GateBoxText(THostFault::TooOld) + ": " + FileNamed(Gate.ConfigFile, Where) +
-                      " gives version \"" + QuotedName(AnsiToUtf8(Gate.Version)) + "\".";
+                      " gives version \"" + ShownName(AnsiToUtf8(Gate.Version)) + "\".";
     }
 }

@@ -35,7 +35,7 @@ std::string WriteFailureText(const std::string& Message, const THostGate& Gate,
                              const std::string& Reason) {
     std::string Text = QuotedName(AnsiToUtf8(Message));
     if (Gate.ConfigPath)
-        Text += " (" + QuotedName(*Gate.ConfigPath) + ")";
+        Text += " (" + ShownName(*Gate.ConfigPath) + ")";
     return Text + ": " + Reason + ".";
 }
 

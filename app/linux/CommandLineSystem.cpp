@@ -11,7 +11,11 @@
 #include "platform/wine/linux/WinePrefix.h"
 #include "platform/wine/linux/WineServer.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <utility>
 
 const char* const CommandName = ProgramName; // the command installed
 const bool HasPrefixes = true;
@@ -24,12 +28,39 @@ std::string WhereLooked() {
                   Launchers + ") that holds it.");
 }
 
+// The same words after the slashes that end them, or the same folder
+// however it is reached (a link to it, "//" inside, "/./"): the folder, not
+// its spelling, is the prefix.
 bool SamePrefix(const std::string& A, const std::string& B) {
-    return WithoutTrailingSlashes(A) == WithoutTrailingSlashes(B);
+    if (WithoutTrailingSlashes(A) == WithoutTrailingSlashes(B))
+        return true;
+    struct stat First, Second;
+    return ::stat(A.c_str(), &First) == 0 && ::stat(B.c_str(), &Second) == 0 &&
+           First.st_dev == Second.st_dev && First.st_ino == Second.st_ino;
 }
 
+namespace {
+
+// The reason of the first write to standard output that failed; 0 while none
+// has.
+int OutputErrno = 0;
+
+} // namespace
+
 void WriteOutput(const std::string& Text) {
-    std::fwrite(Text.data(), 1, Text.size(), stdout);
+    errno = 0;
+    if (std::fwrite(Text.data(), 1, Text.size(), stdout) != Text.size() && OutputErrno == 0)
+        OutputErrno = errno != 0 ? errno : EIO;
+}
+
+std::optional<std::string> OutputFailure() {
+    errno = 0;
+    if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && OutputErrno == 0)
+        OutputErrno = errno != 0 ? errno : EIO;
+    std::clearerr(stdout);
+    if (int Error = std::exchange(OutputErrno, 0))
+        return std::string(std::strerror(Error));
+    return std::nullopt;
 }
 
 void WriteError(const std::string& Text) {
@@ -68,8 +99,7 @@ int StatusOrSetInPrefix(const TOptions& Options) {
     case TPrefixChoice::Several: {
         std::string Text = "Halvora is installed in several Wine prefixes; name one with --prefix:";
         for (const TLauncherPrefix& P : Choice.Found)
-            Text +=
-                "\n  " + QuotedName(P.Path) + " (" + P.Launcher + ", " + QuotedName(P.Name) + ")";
+            Text += "\n  " + ShownName(P.Path) + " (" + P.Launcher + ", " + ShownName(P.Name) + ")";
         return Fail(Options, {ExitUsage, Text, ""});
     }
     case TPrefixChoice::NoneFound:

@@ -2,23 +2,19 @@
 
 #include "host/linux/HostInPrefix.h"
 #include "platform/registry/Registry.h"
+#include "platform/system/StandardError.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/Quoting.h"
 #include "platform/wine/linux/WinePrefix.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <exception>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
 
 namespace {
-
-void Note(const std::string& Text) {
-    std::fprintf(stderr, "note: %s\n", Text.c_str());
-}
 
 // What looking through one prefix found: whether it holds the host key, or
 // why it was passed over, or what failed otherwise.
@@ -31,13 +27,14 @@ struct TLookedThrough {
 TLookedThrough LookThrough(const TLauncherPrefix& P) {
     TLookedThrough Result;
     if (P.OwnerId != ::geteuid()) {
-        Result.PassedOver = "passed over " + P.Path + ": it belongs to " + P.Owner + ".";
+        Result.PassedOver = "passed over " + ShownName(P.Path) + ": it belongs to " + P.Owner + ".";
         return Result;
     }
     try {
         Result.HoldsHost = HostKeyInPrefix(P.Path);
     } catch (const Exception& E) {
-        Result.PassedOver = "passed over " + P.Path + ": " + AnsiToUtf8(E.GetMessage()) + ".";
+        Result.PassedOver =
+            "passed over " + ShownName(P.Path) + ": " + AnsiToUtf8(E.GetMessage()) + ".";
     } catch (...) {
         Result.Failure = std::current_exception();
     }
@@ -80,7 +77,7 @@ std::vector<TLauncherPrefix> WithHost(std::vector<TLauncherPrefix> Prefixes) {
         if (Looked[I].Failure)
             std::rethrow_exception(Looked[I].Failure);
         if (!Looked[I].PassedOver.empty())
-            Note(Looked[I].PassedOver);
+            PrintNote(Looked[I].PassedOver);
         if (Looked[I].HoldsHost)
             Holding.push_back(std::move(Prefixes[I]));
     }
@@ -91,7 +88,7 @@ std::vector<TLauncherPrefix> WithHost(std::vector<TLauncherPrefix> Prefixes) {
 // is not an absolute path.
 std::vector<TLauncherPrefix> HomePrefixes() {
     if (std::string Error = RelativeHomeError(); !Error.empty()) {
-        Note(Error);
+        PrintNote(Error);
         return {};
     }
     return LauncherPrefixes(HomeFolder());
@@ -104,9 +101,9 @@ std::string TildeHint(const std::string& Given) {
         return {};
     std::string Hint = " The shell expands ~ only at the start of a word, not after \"=\": write "
                        "--prefix " +
-                       QuotedName(Given);
+                       ShownName(Given);
     if (Given == "~" || Given.starts_with("~/"))
-        Hint += " or --prefix=$HOME" + QuotedName(Given.substr(1));
+        Hint += " or --prefix=$HOME" + ShownName(Given.substr(1));
     return Hint + ".";
 }
 
@@ -173,11 +170,11 @@ std::vector<TLauncherPrefix> PrefixesWithHost() {
 std::string AlsoHoldingMessage(const TPrefixChoice& Choice) {
     if (Choice.AlsoHolding.empty())
         return {};
-    std::string Text = "using " + QuotedName(Choice.Path) +
+    std::string Text = "using " + ShownName(Choice.Path) +
                        "; Halvora is also installed in these prefixes, which --prefix or "
                        "WINEPREFIX would name:";
     for (const TLauncherPrefix& P : Choice.AlsoHolding)
-        Text += "\n  " + QuotedName(P.Path) + " (" + P.Launcher + ", " + QuotedName(P.Name) + ")";
+        Text += "\n  " + ShownName(P.Path) + " (" + P.Launcher + ", " + ShownName(P.Name) + ")";
     return Text;
 }
 
@@ -185,6 +182,6 @@ std::string LookedMessage(const std::vector<std::string>& Looked) {
     std::string Text = "If it is installed in another Wine prefix, name that prefix with "
                        "--prefix DIR or WINEPREFIX=DIR.\nLooked for the host's registry key in:";
     for (const std::string& Place : Looked)
-        Text += "\n  " + QuotedName(Place);
+        Text += "\n  " + ShownName(Place);
     return Text;
 }

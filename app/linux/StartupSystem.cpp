@@ -1,6 +1,6 @@
 // Start-up's part in a Wine prefix: the prefix settled before the gate, and
 // the true reasons said on standard error.
-#include "app/StandardError.h"
+#include "platform/system/StandardError.h"
 #include "app/Startup.h"
 #include "app/StartupParts.h"
 #include "app/linux/PrefixChoice.h"

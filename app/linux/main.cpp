@@ -2,7 +2,7 @@
 // nor the GUI libraries; without, the window program, which is kept in a
 // program of its own so that the command line never loads them.
 #include "app/CommandLine.h"
-#include "app/StandardError.h"
+#include "platform/system/StandardError.h"
 
 #include <cerrno>
 #include <climits>
@@ -27,8 +27,16 @@ std::string OwnFolder() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1)
-        return RunCommandLine(argc, argv);
+    if (argc > 1) {
+        int Code = RunCommandLine(argc, argv);
+        // The output's close may report what its writes did not (a file
+        // system that writes late); a failure said already is not said twice.
+        if (std::fclose(stdout) != 0 && Code == ExitDone) {
+            PrintError(std::string("write error: ") + std::strerror(errno));
+            return ExitFailed;
+        }
+        return Code;
+    }
     std::string Folder = OwnFolder();
     if (Folder.empty()) {
         PrintError(std::string("the window program cannot be found: ") + std::strerror(errno));

@@ -3,8 +3,11 @@
 // file in UTF-8.
 #include "app/CommandLineParts.h"
 #include "host/HostProduct.h"
+#include "platform/system/win32/SystemError.h"
 #include "platform/system/win32/Windows.h"
 #include "platform/text/CodePage.h"
+
+#include <utility>
 
 const char* const CommandName = "flprotocol-cli"; // the program's file, flprotocol-cli.exe
 const bool HasPrefixes = false;
@@ -15,12 +18,18 @@ std::string WhereLooked() {
 
 namespace {
 
+// The system's code for the first write to standard output that failed; 0
+// while none has.
+DWORD OutputError = 0;
+
 // The console's own code page (OEM) is not the ANSI one, and neither holds
-// every character: a console is given UTF-16, anything else UTF-8.
-void Write(DWORD Which, const std::string& Text) {
+// every character: a console is given UTF-16, anything else UTF-8. Returns
+// the system's code when a write fails, else 0. A program started without
+// the handle (nothing to write to) has nothing to fail.
+DWORD Write(DWORD Which, const std::string& Text) {
     HANDLE Handle = GetStdHandle(Which);
     if (Handle == nullptr || Handle == INVALID_HANDLE_VALUE || Text.empty())
-        return;
+        return 0;
     DWORD Mode;
     DWORD Done = 0;
     if (GetConsoleMode(Handle, &Mode)) {
@@ -28,22 +37,33 @@ void Write(DWORD Which, const std::string& Text) {
         std::wstring Wide(Units.begin(), Units.end());
         for (size_t At = 0; At < Wide.size(); At += Done)
             if (!WriteConsoleW(Handle, Wide.data() + At, static_cast<DWORD>(Wide.size() - At),
-                               &Done, nullptr) ||
-                Done == 0)
-                return;
-        return;
+                               &Done, nullptr))
+                return GetLastError();
+            else if (Done == 0)
+                return ERROR_WRITE_FAULT;
+        return 0;
     }
     for (size_t At = 0; At < Text.size(); At += Done)
         if (!WriteFile(Handle, Text.data() + At, static_cast<DWORD>(Text.size() - At), &Done,
-                       nullptr) ||
-            Done == 0)
-            return;
+                       nullptr))
+            return GetLastError();
+        else if (Done == 0)
+            return ERROR_WRITE_FAULT;
+    return 0;
 }
 
 } // namespace
 
 void WriteOutput(const std::string& Text) {
-    Write(STD_OUTPUT_HANDLE, Text);
+    if (DWORD Error = Write(STD_OUTPUT_HANDLE, Text); Error != 0 && OutputError == 0)
+        OutputError = Error;
+}
+
+// The writes are the system's own, unbuffered: what failed has failed there.
+std::optional<std::string> OutputFailure() {
+    if (DWORD Error = std::exchange(OutputError, 0))
+        return SystemErrorText(Error);
+    return std::nullopt;
 }
 
 void WriteError(const std::string& Text) {

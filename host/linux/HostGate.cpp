@@ -43,7 +43,7 @@ std::string Reason(int Error) {
 
 THostGate PassHostGate() {
     const std::string Prefix = WinePrefixPath();
-    const std::string Shown = QuotedName(Prefix);
+    const std::string Shown = ShownName(Prefix);
     struct stat Status;
     if (stat(Prefix.c_str(), &Status) != 0)
         return GateStopped(THostFault::NotPrefix,
@@ -59,7 +59,7 @@ THostGate PassHostGate() {
                            Shown + " is not a Wine prefix: it holds no system.reg.", Prefix);
     else if (Error != 0)
         return GateStopped(THostFault::RegistryUnreadable,
-                           "The registry " + QuotedName(Registry) +
+                           "The registry " + ShownName(Registry) +
                                " cannot be read: " + Reason(Error) + ".",
                            Registry);
     if (!HostInstalled())
@@ -67,7 +67,7 @@ THostGate PassHostGate() {
     THostGate Gate;
     Gate.ConfigFile = HostConfigFileName();
     Gate.ConfigPath = ResolveWindowsPath(Gate.ConfigFile);
-    const std::string Windows = QuotedName(AnsiToUtf8(Gate.ConfigFile));
+    const std::string Windows = ShownName(AnsiToUtf8(Gate.ConfigFile));
     if (!Gate.ConfigPath) {
         Gate.Fault = THostFault::NoConfigFile;
         Gate.Reason =
@@ -104,7 +104,7 @@ std::string WineServerWarning(const std::string& Prefix) {
         }
         Shell.push_back('\'');
     }
-    return "warning: a Wine server is running for " + QuotedName(Prefix) +
+    return "warning: a Wine server is running for " + ShownName(Prefix) +
            "; the registry on disk may not show a change made since it started. End it with: "
            "WINEPREFIX=" +
            Shell + " wineserver -k";

@@ -114,3 +114,24 @@ std::string QuotedName(std::string_view Bytes) {
     Close();
     return Text;
 }
+
+std::string ShownName(std::string_view Bytes) {
+    if (Bytes.size() <= ShownNameBytes)
+        return QuotedName(Bytes);
+    // Three quarters for the start, the rest for the end, each part cut at
+    // the start of a character (a byte that is not UTF-8 is one of its own).
+    const size_t HeadBytes = ShownNameBytes / 4 * 3, TailBytes = ShownNameBytes / 4;
+    size_t HeadEnd = 0, TailStart = Bytes.size();
+    for (size_t At = 0; At < Bytes.size();) {
+        if (At <= HeadBytes)
+            HeadEnd = At;
+        if (At >= Bytes.size() - TailBytes) {
+            TailStart = At;
+            break;
+        }
+        size_t Length = SequenceLength(Bytes.substr(At));
+        At += Length ? Length : 1;
+    }
+    return QuotedName(Bytes.substr(0, HeadEnd)) + "[..." + std::to_string(TailStart - HeadEnd) +
+           " bytes...]" + QuotedName(Bytes.substr(TailStart));
+}

@@ -182,6 +182,32 @@ TEST_F(CommandLine, OutcomesAndExitCodes) {
              "",
              "flprotocol: /nowhere is not a Wine prefix: ",
              ""},
+            // The same folder however it is reached: a link, slashes.
+            {{"--status", "--prefix=" + Home.File("p"), "--prefix", Home.File("p") + "//"},
+             Version5,
+             0,
+             "ftp\n",
+             "",
+             ""},
+            {{"--status", "--prefix=" + Home.File("p"), "--prefix", Home.File("link")},
+             Version5,
+             0,
+             "ftp\n",
+             "",
+             ""},
+            {{"--status", "--prefix=" + Home.File("p"), "--prefix",
+              Home.GetPath().string() + "//./p"},
+             Version5,
+             0,
+             "ftp\n",
+             "",
+             ""},
+            {{"--status", "--prefix=" + Home.File("p"), "--prefix", Home.File("other")},
+             Version5,
+             2,
+             "",
+             "flprotocol: --prefix is given twice, with different folders.",
+             ""},
             {{"--status", "--prefix=relative/p"},
              Version5,
              2,
@@ -216,12 +242,78 @@ TEST_F(CommandLine, OutcomesAndExitCodes) {
              "flprotocol: The Wine prefix \"'rel'$'\\033''[2J'\" given",
              ""},
         });
+    std::filesystem::create_directory_symlink("p", Home.File("link"));
+    std::filesystem::create_directory(Home.File("other"));
     for (const TCommandCase& Case : Cases) {
         std::filesystem::remove_all(Home.File("p"));
         std::string Prefix = MakeHost("p", Case.Before);
         TRun Result = RunUtility(Case.Args, WithPrefix(Prefix));
         ExpectOutcome(Case, Result.Code, Result.Out, Result.Err, Ini(Prefix));
     }
+}
+
+// Output that is lost is never a success: with standard output on a full
+// device each command says so, as GNU programs do, and fails; a failure
+// already reported keeps its own code. A write goes on all the same.
+TEST_F(CommandLine, LostOutputIsAFailure) {
+    struct TCase {
+        std::vector<std::string> Args;
+        int Code;
+    };
+    const TCase Cases[] = {
+        {{"--status"}, 1},
+        {{"--status", "--json"}, 1},
+        {{"--set=http"}, 1},
+        {{"--set=http", "--json"}, 1},
+        {{"--set=http", "--check"}, 1},
+        {{"--list-prefixes"}, 1},
+        {{"--help"}, 1},
+        {{"--version"}, 1},
+        {{"--status", "--json", "--prefix=/nowhere"}, 8},
+        {{"--status", "--json", "--unknown"}, 2},
+    };
+    for (const TCase& Case : Cases) {
+        std::filesystem::remove_all(Home.File(".wine"));
+        std::string Prefix = MakeHost(".wine", Version5);
+        std::vector<std::string> Args = {"-c", "exec \"$0\" \"$@\" >/dev/full", FLP_BINARY};
+        Args.insert(Args.end(), Case.Args.begin(), Case.Args.end());
+        TRun Result = RunUtility(Args, WithPrefix(Prefix), false, "/bin/sh");
+        std::string Shown = Case.Args[0] + (Case.Args.size() > 1 ? " " + Case.Args[1] : "");
+        EXPECT_EQ(Result.Code, Case.Code) << Shown << "\n" << Result.Err;
+        EXPECT_TRUE(Result.Err.ends_with("flprotocol: write error: No space left on device\n"))
+            << Shown << "\n"
+            << Result.Err;
+        if (Case.Args[0] == "--set=http" && Case.Args.size() == 1) {
+            EXPECT_EQ(Ini(Prefix), WithHttp);
+        }
+    }
+}
+
+// Input far longer than a name: what the messages quote of it is cut, by
+// one rule, to a length a terminal shows; the JSON gives it whole.
+TEST_F(CommandLine, LongInputIsQuotedCut) {
+    const std::string Long(120000, 'x');
+    struct TCase {
+        std::vector<std::string> Args;
+        int Code;
+        std::string Start;
+    };
+    const TCase Cases[] = {
+        {{"--status", "--prefix=/" + Long}, 8, "flprotocol: /xxx"},
+        {{"--status", "--prefix", Long}, 2, "flprotocol: The Wine prefix \"xxx"},
+        {{"--set", Long}, 2, "flprotocol: --set takes http or ftp, not \"xxx"},
+        {{"--" + Long}, 2, "flprotocol: unknown option \"--xxx"},
+    };
+    for (const TCase& Case : Cases) {
+        TRun Result = RunUtility(Case.Args, {{"HOME", Home.File("")}});
+        std::string Shown = Result.Err.substr(0, 80);
+        EXPECT_EQ(Result.Code, Case.Code) << Shown;
+        EXPECT_TRUE(Result.Err.starts_with(Case.Start)) << Shown;
+        EXPECT_NE(Result.Err.find("[..."), std::string::npos) << Shown;
+        EXPECT_LT(Result.Err.size(), 2000u) << Shown;
+    }
+    TRun Json = RunUtility({"--status", "--json", "--prefix=/" + Long}, {{"HOME", Home.File("")}});
+    EXPECT_EQ(PathOf(Parsed(Json.Out)["error"]["path"]), "/" + Long);
 }
 
 // Each failure is named truly, on standard error and, with --json, in one

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace {
 
@@ -286,6 +287,10 @@ TEST_F(LauncherRecords, EachLayoutIsFoundByTheLaunchersName) {
         if (Layout.Note) {
             EXPECT_NE(Said.find(Layout.Note), std::string::npos) << Said;
         }
+        // Every line after the program's name, a note's as any other's.
+        std::istringstream Lines(Said);
+        for (std::string Line; std::getline(Lines, Line);)
+            EXPECT_TRUE(Line.starts_with("flprotocol: ")) << Line;
         if (Layout.Prefix.empty()) {
             EXPECT_TRUE(Found.empty());
             EXPECT_EQ(Choice.Kind, TPrefixChoice::NoneFound);

@@ -178,9 +178,13 @@ TEST_F(Prefixes, OversizedFilesArePassedOverWithANote) {
     ASSERT_EQ(Found.size(), 2u) << "each library once, the huge registry passed over";
     EXPECT_EQ(Found[0].Path, Home() + "/.local/share/Steam/steamapps/compatdata/7/pfx");
     EXPECT_EQ(Found[1].Path, Library + "/steamapps/compatdata/8/pfx");
+    // Each a line of its own, after the program's name, as every line on
+    // standard error is.
     for (const std::string& Note : {"passed over " + Vdf, "passed over " + Huge + "/wineserver",
                                     "passed over " + Huge + ": A line of " + Huge + "/system.reg"})
-        EXPECT_NE(Notes.find(Note), std::string::npos) << Note << "\n" << Notes;
+        EXPECT_NE(("\n" + Notes).find("\nflprotocol: note: " + Note), std::string::npos)
+            << Note << "\n"
+            << Notes;
 
     // Looked up as the prefix in use, the registry's endless line fails the lookup.
     TScopedEnv Named("WINEPREFIX", Huge);
@@ -336,7 +340,8 @@ TEST_F(Ownership, SearchPassesOverAnotherUsersPrefixes) {
     EXPECT_EQ(Choice.Kind, TPrefixChoice::Chosen);
     EXPECT_EQ(Choice.Path, Home() + "/.cxoffice/Mine");
     for (const char* Folder : {"/.wine", "/Games/theirs"})
-        EXPECT_NE(Notes.find("passed over " + Home() + Folder + ": it belongs to " + OtherName),
+        EXPECT_NE(Notes.find("flprotocol: note: passed over " + Home() + Folder +
+                             ": it belongs to " + OtherName),
                   std::string::npos)
             << Notes;
     testing::internal::CaptureStderr();

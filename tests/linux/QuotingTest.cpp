@@ -49,4 +49,33 @@ TEST(Quoting, AsLsQuotesAndAShellReadsBack) {
     }
 }
 
+// What a message quotes is cut to a length a terminal shows: a name up to
+// the bound whole, a longer one by its start and end, never inside a
+// character, the bytes left out counted.
+TEST(Quoting, MessagesShowALongNameByItsEnds) {
+    const std::string Head(ShownNameBytes / 4 * 3, 'h'), Tail(ShownNameBytes / 4, 't');
+    const std::string Euro = "\xe2\x82\xac";
+    struct TCase {
+        std::string Name;
+        std::string Shown;
+    };
+    for (const TCase& Case : std::vector<TCase>{
+             {"/home/u/.wine", "/home/u/.wine"},
+             {std::string(ShownNameBytes, 'a'), std::string(ShownNameBytes, 'a')},
+             {Head + "m" + Tail, Head + "[...1 bytes...]" + Tail},
+             {Head + std::string(120000, 'm') + Tail, Head + "[...120000 bytes...]" + Tail},
+             // A character across either cut is left out whole.
+             {Head.substr(1) + Euro + "mm" + Euro + Tail.substr(1),
+              Head.substr(1) + "[..." + std::to_string(Euro.size() * 2 + 2) + " bytes...]" +
+                  Tail.substr(1)},
+             // Each part is quoted as a name is.
+             {"\x1b" + Head + std::string(100, 'm') + Tail + "\n",
+              "$'\\033''" + Head.substr(1) + "'[...102 bytes...]'" + Tail.substr(1) + "'$'\\n'"},
+         }) {
+        std::string Shown = ShownName(Case.Name);
+        EXPECT_EQ(Shown, Case.Shown) << Case.Name.size();
+        EXPECT_LE(Shown.size(), ShownNameBytes + 64);
+    }
+}
+
 } // namespace

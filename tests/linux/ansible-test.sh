@@ -65,7 +65,7 @@ grep -q 'changed=1' <<<"$Recap" || fail "--check: $Recap"
 Recap=$(play "$Work/prefix" --diff)
 grep -q 'changed=1' <<<"$Recap" || fail "first run: $Recap"
 Linux="$Work/prefix/dosdevices/c:/Program Files/Halvora/Parmolet.ini"
-{ logged "--- before: $Linux" && logged "+++ after: $Linux" && logged ' [Freshlane]' &&
+{ logged "--- before: $Linux [Freshlane]" && logged "+++ after: $Linux [Freshlane]" &&
     logged '+Protocol=http' && logged '+InitDir=korvane/oBRX'; } ||
     fail "--diff shows not the lines that change"
 Head='[System]\r\nCD_Version=5\r\n\r\n[Freshlane]\r\nServer=upgrade.halvora.example\r\n'
@@ -83,6 +83,15 @@ Recap=$(play "$Work/prefix" --diff)
 grep -q 'changed=1' <<<"$Recap" || fail "InitDir added: $Recap"
 { logged ' Protocol=http' && logged '+InitDir=korvane/oBRX'; } || fail "InitDir added: no diff"
 cmp -s "$Ini" "$Work/expected.ini" || fail "InitDir added: $(od -c "$Ini" | head)"
+
+# A section that the switch adds is not shown as one the file held.
+cp "$Ini" "$Work/saved.ini"
+printf '[System]\r\nCD_Version=5\r\n' >"$Ini"
+Recap=$(play "$Work/prefix" --diff)
+grep -q 'changed=1' <<<"$Recap" || fail "section added: $Recap"
+{ logged '+Protocol=http' && ! grep -qF -- '[Freshlane]' <(grep -v -e '^--- ' -e '^+++ ' "$Work/play.log"); } ||
+    fail "section added: the diff shows [Freshlane] as held"
+cp "$Work/saved.ini" "$Ini"
 
 # A read returns what --status --json gives, and changes nothing; every key
 # the module returns, on success and on failure, is documented.
@@ -109,6 +118,15 @@ bash "$Source/scripts/make-demo-prefix" "$Work/home/.cxoffice/Halvora" >/dev/nul
 HOME="$Work/home" read_state
 returned "R['prefix'] == '$Work/home/.wine'" || fail "no prefix given: $(cat "$Work/result.json")"
 grep -q "^\[WARNING\]: using $Work/home/.wine" "$Work/play.log" || fail "the warning is not the task's"
+
+# The warnings come with a failure too, and the failure's message is not one.
+rm "$Work/home/.wine/drive_c/Program Files/Halvora/Parmolet.ini"
+HOME="$Work/home" read_state
+returned "R['failed'] and R['rc'] == 7" || fail "no file: $(cat "$Work/result.json")"
+grep -q "^\[WARNING\]: using $Work/home/.wine" "$Work/play.log" ||
+    fail "the warning is lost on a failure"
+returned "not [W for W in R.get('warnings', []) if W == R['msg']]" ||
+    fail "the failure's message is a warning: $(cat "$Work/result.json")"
 
 Recap=$(play "$Work/nowhere")
 grep -Eq 'changed=0 .*failed=1' <<<"$Recap" || fail "missing host: $Recap"

@@ -13,9 +13,9 @@ description:
   - In check mode it runs C(--check) and writes nothing; a write that would be
     refused fails with C(would fail:) and the reason. In diff mode it shows
     the lines of C([Freshlane]) that change (C(Protocol=), C(InitDir=)) under
-    the file's Linux path.
+    the file's Linux path and the section's name.
   - The utility's warnings, such as a Wine server running for the prefix,
-    are returned as the task's warnings.
+    are returned as the task's warnings, on a failure too.
 options:
   protocol:
     description:
@@ -128,16 +128,18 @@ def Stored(Value):
 
 
 def Section(StoredKeys):
-    """The lines of [Freshlane] that the keys make; an absent key makes none."""
-    Lines = ["[Freshlane]"]
-    Lines += ["%s=%s" % (Key, StoredKeys[Key]) for Key in Keys if StoredKeys[Key] is not None]
-    return "\n".join(Lines) + "\n"
+    """The lines of [Freshlane] that the keys make; an absent key makes none.
+    The section's own line is in the diff's header: the utility does not say
+    whether the file holds the section, and a switch to HTTP may add it."""
+    return "".join("%s=%s\n" % (Key, StoredKeys[Key]) for Key in Keys if StoredKeys[Key] is not None)
 
 
-def Messages(Err):
+def Messages(Err, Failure=None):
     """The utility's messages on standard error, one a message: a line that
     starts with spaces goes on the one before; the program's name and the
-    word "warning:" or "note:" are left off."""
+    word "warning:" or "note:" are left off. The failure's own message, and
+    the hint to --help that follows a usage error, are the task's msg, not
+    warnings."""
     Found = []
     for Line in Err.splitlines():
         if Line.startswith(" ") and Found:
@@ -148,7 +150,7 @@ def Messages(Err):
                 Line = Line[len(Start):]
         if Line:
             Found.append(Line)
-    return Found
+    return [M for M in Found if M != Failure and not (Failure and M.startswith("Try '"))]
 
 
 def main():
@@ -176,6 +178,8 @@ def main():
         Module.fail_json(msg=Err.strip() or "flprotocol gave no answer", rc=Code, changed=False)
     if Code != 0 or "error" in Result:
         Error = Result.get("error", {})
+        for Message in Messages(Err, Error.get("message", Err.strip())):
+            Module.warn(Message)
         Module.fail_json(
             msg=Error.get("message", Err.strip()),
             rc=Error.get("code", Code),
@@ -202,8 +206,8 @@ def main():
         Answer["diff"] = dict(
             before=Section(Answer["stored_before"]),
             after=Section(Answer["stored_after"]),
-            before_header=Answer["config"]["linux"],
-            after_header=Answer["config"]["linux"],
+            before_header=Answer["config"]["linux"] + " [Freshlane]",
+            after_header=Answer["config"]["linux"] + " [Freshlane]",
         )
     Module.exit_json(**Answer)
 

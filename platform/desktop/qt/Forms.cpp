@@ -9,6 +9,7 @@
 #include "platform/desktop/qt/MessageBoxes.h"
 #include "platform/desktop/qt/X11Window.h"
 #include "platform/system/ProjectInfo.h"
+#include "platform/system/StandardError.h"
 #include "platform/system/SysUtils.h"
 
 #include <QApplication>
@@ -47,6 +48,15 @@ void PlatformMessage(QtMsgType Type, const QMessageLogContext& Context, const QS
     if (Type == QtFatalMsg)
         QtFoundNoDisplay();
     HeldMessages.push_back({Type, Context.category ? Context.category : "", Message});
+}
+
+// Once Qt is up: Qt's own lines ("QStandardPaths: XDG_RUNTIME_DIR not set,
+// ...") are the program's on standard error, after its name as every other
+// line there, each line of a message on its own. Qt aborts after a fatal one
+// as it does with its own handler.
+void ProgramMessage(QtMsgType, const QMessageLogContext&, const QString& Message) {
+    for (const QString& Line : Message.split('\n'))
+        PrintError(Line.toStdString());
 }
 
 } // namespace
@@ -144,10 +154,10 @@ void TApplication::Initialize() {
     if (!DisplayReachable())
         throw ENoDisplay(NoDisplayText);
     ChoosePlatform();
-    QtMessageHandler Previous = qInstallMessageHandler(PlatformMessage);
+    qInstallMessageHandler(PlatformMessage);
     Native.reset(new TNativeState);
     Native->App = std::make_unique<QApplication>(Native->Argc, Native->Argv);
-    qInstallMessageHandler(Previous);
+    qInstallMessageHandler(ProgramMessage);
     InstallAccessibility();
     for (const THeldMessage& Held : HeldMessages)
         qt_message_output(Held.Type, QMessageLogContext(nullptr, 0, nullptr, Held.Category.c_str()),

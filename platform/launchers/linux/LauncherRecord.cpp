@@ -1,9 +1,10 @@
 #include "platform/launchers/linux/LauncherRecord.h"
 
+#include "platform/system/StandardError.h"
+#include "platform/text/Quoting.h"
 #include "platform/text/TextRules.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -62,7 +63,7 @@ std::string LastName(const std::string& Path) {
 }
 
 void NoteRecordPassedOver(const std::string& Record, const std::string& Why) {
-    std::fprintf(stderr, "note: passed over %s: %s.\n", Record.c_str(), Why.c_str());
+    PrintNote("passed over " + ShownName(Record) + ": " + Why + ".");
 }
 
 bool TSeenFolders::First(const std::string& Path) {

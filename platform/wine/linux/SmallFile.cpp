@@ -1,9 +1,10 @@
 #include "platform/wine/linux/SmallFile.h"
 
 #include "platform/files/linux/Descriptor.h"
+#include "platform/system/StandardError.h"
+#include "platform/text/Quoting.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +13,7 @@ std::optional<std::string> ReadSmallFile(const std::string& Path, size_t Bound) 
     if (Fd.Get() < 0)
         return std::nullopt;
     auto Note = [&](const std::string& Why) -> std::optional<std::string> {
-        std::fprintf(stderr, "note: passed over %s: %s.\n", Path.c_str(), Why.c_str());
+        PrintNote("passed over " + ShownName(Path) + ": " + Why + ".");
         return std::nullopt;
     };
     const std::string TooLarge =

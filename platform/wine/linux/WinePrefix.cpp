@@ -124,7 +124,7 @@ void CheckPrefixOwner(const std::string& Path) {
 }
 
 std::string NotAbsolutePrefixMessage(const std::string& Source, const std::string& Value) {
-    return "The Wine prefix \"" + QuotedName(Value) + "\" given in " + Source +
+    return "The Wine prefix \"" + ShownName(Value) + "\" given in " + Source +
            " is not an absolute path.";
 }
 

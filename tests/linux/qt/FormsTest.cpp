@@ -89,6 +89,17 @@ TEST(Forms, WhatAHandlerRaisesIsShownInTheErrorBox) {
 
 // A box is at least as wide as a title bar needs for its caption, however
 // short its text: a window manager would cut the caption otherwise.
+// Qt's own lines on standard error are the program's, each after its name,
+// as README promises of every line there.
+TEST(Forms, QtsLinesStartWithTheProgramsName) {
+    testing::internal::CaptureStderr();
+    qWarning("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-x'");
+    qInfo("first\nsecond");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "flprotocol: QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to "
+              "'/tmp/runtime-x'\nflprotocol: first\nflprotocol: second\n");
+}
+
 TEST(Forms, BoxIsAsWideAsItsCaption) {
     for (const char* Caption : {"FL Protocol", "A caption a good deal longer than its text"}) {
         SCOPED_TRACE(Caption);

@@ -11,13 +11,13 @@
 
 namespace {
 
+// The handler the application object installed, which the tests keep.
+QtMessageHandler ProgramHandler = nullptr;
+
 // The offscreen platform reports every window operation it leaves out.
 void QuietHandler(QtMsgType Type, const QMessageLogContext& Context, const QString& Message) {
-    if (Message.startsWith("This plugin does not support"))
-        return;
-    qInstallMessageHandler(nullptr);
-    qt_message_output(Type, Context, Message);
-    qInstallMessageHandler(QuietHandler);
+    if (!Message.startsWith("This plugin does not support"))
+        ProgramHandler(Type, Context, Message);
 }
 
 class TResetApplication : public testing::EmptyTestEventListener {
@@ -33,8 +33,8 @@ int main(int argc, char** argv) {
     const char* Platform = std::getenv("QT_QPA_PLATFORM");
     if (!Platform || std::string_view(Platform).substr(0, 9) != "offscreen")
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    qInstallMessageHandler(QuietHandler);
     Application->Initialize();
+    ProgramHandler = qInstallMessageHandler(QuietHandler);
     Application->SetTitle("FL Protocol");
     testing::UnitTest::GetInstance()->listeners().Append(new TResetApplication);
     int Result = RUN_ALL_TESTS();

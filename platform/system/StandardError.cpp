@@ -1,4 +1,4 @@
-#include "app/StandardError.h"
+#include "platform/system/StandardError.h"
 
 #include "platform/system/ProjectInfo.h"
 
@@ -11,4 +11,8 @@ std::string ErrorLine(const std::string& Text) {
 void PrintError(const std::string& Text) {
     std::string Line = ErrorLine(Text);
     std::fwrite(Line.data(), 1, Line.size(), stderr);
+}
+
+void PrintNote(const std::string& Text) {
+    PrintError("note: " + Text);
 }
