@@ -1,8 +1,6 @@
 #include "platform/launchers/linux/HeroicGames.h"
 
-#include "platform/wine/linux/SmallFile.h"
-
-#include <nlohmann/json.hpp>
+#include "platform/launchers/linux/JsonRecord.h"
 
 namespace {
 
@@ -19,46 +17,25 @@ std::vector<std::string> DefaultFolders(const std::string& Home) {
 
 std::optional<std::vector<TPrefixCandidate>>
 HeroicGames(std::string_view Text, const std::string& Home, std::string& Why) {
-    nlohmann::json Root = nlohmann::json::parse(Text, nullptr, false);
-    if (Root.is_discarded()) {
-        Why = "it does not parse as JSON";
-        return std::nullopt;
-    }
-    std::vector<TPrefixCandidate> Games;
-    if (!Root.is_object())
-        return Games;
-    for (const auto& [Key, Game] : Root.items()) {
-        if (!Game.is_object())
-            continue;
-        auto Prefix = Game.find("winePrefix");
-        if (Prefix == Game.end() || !Prefix->is_string())
-            continue;
-        std::string Path = RecordPath(Prefix->get<std::string>(), Home);
-        if (!Path.empty())
-            Games.push_back({LastName(Path), PrefixIn(Path)});
-    }
-    return Games;
+    return JsonGames(Text, false, Why,
+                     [&](const nlohmann::json& Game) -> std::optional<TPrefixCandidate> {
+                         std::string Path = RecordPath(JsonText(Game, "winePrefix"), Home);
+                         if (Path.empty())
+                             return std::nullopt;
+                         return TPrefixCandidate{LastName(Path), PrefixIn(Path)};
+                     });
 }
 
 std::vector<TPrefixCandidate> HeroicPrefixes(const std::string& Home) {
     std::vector<TPrefixCandidate> Found;
-    for (const std::string& Folder : ConfigFolders(Home))
-        for (const std::string& Name : FolderEntries(Folder)) {
-            if (!Name.ends_with(".json"))
-                continue;
-            std::string Record = Folder + "/" + Name;
-            std::optional<std::string> Text = ReadSmallFile(Record, RecordBytes);
-            if (!Text)
-                continue;
-            std::string Why;
-            std::optional<std::vector<TPrefixCandidate>> Games = HeroicGames(*Text, Home, Why);
-            if (!Games) {
-                NoteRecordPassedOver(Record, Why);
-                continue;
-            }
-            for (TPrefixCandidate& Game : *Games)
-                Found.push_back(std::move(Game));
-        }
+    ReadRecordsIn(ConfigFolders(Home), {".json"},
+                  [&](const std::string&, std::string_view Text, std::string& Why) {
+                      std::optional<std::vector<TPrefixCandidate>> Games =
+                          HeroicGames(Text, Home, Why);
+                      if (Games)
+                          Found.insert(Found.end(), Games->begin(), Games->end());
+                      return Games.has_value();
+                  });
     for (const std::string& Folder : DefaultFolders(Home))
         for (const std::string& Title : FolderEntries(Folder))
             Found.push_back({Title, PrefixIn(Folder + "/" + Title)});

@@ -3,6 +3,7 @@
 #include "platform/system/StandardError.h"
 #include "platform/text/Quoting.h"
 #include "platform/text/TextRules.h"
+#include "platform/wine/linux/SmallFile.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -64,6 +65,28 @@ std::string LastName(const std::string& Path) {
 
 void NoteRecordPassedOver(const std::string& Record, const std::string& Why) {
     PrintNote("passed over " + ShownName(Record) + ": " + Why + ".");
+}
+
+void ReadRecord(const std::string& Record, const TRecordParse& Parse) {
+    std::optional<std::string> Text = ReadSmallFile(Record, RecordBytes);
+    if (!Text)
+        return;
+    std::string Why;
+    if (!Parse(*Text, Why))
+        NoteRecordPassedOver(Record, Why);
+}
+
+void ReadRecordsIn(const std::vector<std::string>& Folders,
+                   std::initializer_list<std::string_view> Endings,
+                   const std::function<bool(const std::string& Name, std::string_view Text,
+                                            std::string& Why)>& Parse) {
+    for (const std::string& Folder : Folders)
+        for (const std::string& Name : FolderEntries(Folder))
+            if (std::any_of(Endings.begin(), Endings.end(),
+                            [&](std::string_view Ending) { return Name.ends_with(Ending); }))
+                ReadRecord(Folder + "/" + Name, [&](std::string_view Text, std::string& Why) {
+                    return Parse(Name, Text, Why);
+                });
 }
 
 bool TSeenFolders::First(const std::string& Path) {

@@ -2,8 +2,11 @@
 // folders they look in, and the note for a record that is passed over.
 #pragma once
 
+#include <functional>
+#include <initializer_list>
 #include <set>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <utility>
 #include <vector>
@@ -40,6 +43,24 @@ std::string LastName(const std::string& Path);
 
 // Tells standard error that Record was passed over, and Why.
 void NoteRecordPassedOver(const std::string& Record, const std::string& Why);
+
+// Takes what the text of a record holds; false, with Why saying how, when
+// the text does not parse.
+using TRecordParse = std::function<bool(std::string_view Text, std::string& Why)>;
+
+// Reads the file Record with the records' bound (RecordBytes) and hands its
+// text to Parse; a record that Parse refuses is passed over with a note on
+// standard error. Parse is not called for a file that is absent, too large
+// or unreadable (the last two noted as well). Never raises but what Parse
+// raises.
+void ReadRecord(const std::string& Record, const TRecordParse& Parse);
+
+// ReadRecord for each file of Folders, in their order and that of the names,
+// whose name ends with one of Endings; Parse is given the file's name too.
+void ReadRecordsIn(const std::vector<std::string>& Folders,
+                   std::initializer_list<std::string_view> Endings,
+                   const std::function<bool(const std::string& Name, std::string_view Text,
+                                            std::string& Why)>& Parse);
 
 // A folder by its device and inode: the same however it is reached.
 class TSeenFolders {

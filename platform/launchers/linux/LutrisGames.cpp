@@ -1,7 +1,5 @@
 #include "platform/launchers/linux/LutrisGames.h"
 
-#include "platform/wine/linux/SmallFile.h"
-
 #include <sys/stat.h>
 #include <yaml-cpp/yaml.h>
 
@@ -62,20 +60,13 @@ std::vector<std::string> LutrisGameFolders(const std::string& Home) {
 
 std::vector<TPrefixCandidate> LutrisPrefixes(const std::string& Home) {
     std::vector<TPrefixCandidate> Found;
-    for (const std::string& Folder : LutrisGameFolders(Home))
-        for (const std::string& Name : FolderEntries(Folder)) {
-            if (!Name.ends_with(".yml") && !Name.ends_with(".yaml"))
-                continue;
-            std::string Record = Folder + "/" + Name;
-            std::optional<std::string> Text = ReadSmallFile(Record, RecordBytes);
-            if (!Text)
-                continue;
-            std::string Why;
-            std::optional<TPrefixCandidate> Game = LutrisGame(*Text, SlugOf(Name), Home, Why);
-            if (!Game)
-                NoteRecordPassedOver(Record, Why);
-            else if (!Game->Path.empty())
-                Found.push_back(std::move(*Game));
-        }
+    ReadRecordsIn(LutrisGameFolders(Home), {".yml", ".yaml"},
+                  [&](const std::string& Name, std::string_view Text, std::string& Why) {
+                      std::optional<TPrefixCandidate> Game =
+                          LutrisGame(Text, SlugOf(Name), Home, Why);
+                      if (Game && !Game->Path.empty())
+                          Found.push_back(std::move(*Game));
+                      return Game.has_value();
+                  });
     return Found;
 }

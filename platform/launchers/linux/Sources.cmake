@@ -6,7 +6,7 @@ if(FLPROTOCOL_STATIC_RUNTIME)
     find_library(FLPROTOCOL_YAML_ARCHIVE NAMES libyaml-cpp.a REQUIRED)
     set(FlpYaml ${FLPROTOCOL_YAML_ARCHIVE})
 endif()
-set(FlpLaunchers BottlesFolders FaugusGames HeroicGames LauncherPrefixes LauncherRecord LutrisGames
+set(FlpLaunchers BottlesFolders FaugusGames HeroicGames JsonRecord LauncherPrefixes LauncherRecord LutrisGames
     SteamLibraries VdfText)
 list(TRANSFORM FlpLaunchers PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 list(TRANSFORM FlpLaunchers APPEND .cpp)
