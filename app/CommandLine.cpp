@@ -29,7 +29,8 @@ const std::array<TExitCodeRow, 9> ExitCodes = {{
      "or an unexpected error"},
     {ExitUsage, "usage",
      "a bad option or value, a relative prefix, or several prefixes and no --prefix"},
-    {ExitNotInstalled, "not-installed", "Halvora not installed"},
+    {ExitNotInstalled, "not-installed",
+     "Halvora not installed (with --list-prefixes: in no prefix)"},
     {ExitTooOld, "too-old", "Halvora older than version 5"},
     {ExitReadError, "read-error", "a file could not be read: system.reg or the host's file"},
     {ExitNotOwner, "not-owner", "the prefix belongs to another user"},
@@ -83,6 +84,8 @@ const char* MeaningHere(const TExitCodeRow& Row) {
         return Row.Meaning;
     if (Row.Code == ExitNotOwner || Row.Code == ExitNotPrefix)
         return nullptr;
+    if (Row.Code == ExitNotInstalled)
+        return "Halvora not installed";
     return Row.Code == ExitUsage ? "a bad option or value" : Row.Meaning;
 }
 

@@ -46,8 +46,8 @@ std::string ReadAll(int Fd) {
     return Text;
 }
 
-// Runs flprotocol with Args in the environment less any display, Wine and
-// home settings, plus Env. With Unprivileged a root caller's child drops to
+// Runs flprotocol with Args in the environment less any display, Wine,
+// home and XDG base folder settings, plus Env. With Unprivileged a root caller's child drops to
 // uid 65534 first (exit code 126 when it cannot) and runs Binary.
 TRun RunUtility(const std::vector<std::string>& Args, const TEnv& Env, bool Unprivileged = false,
                 const std::string& Binary = FLP_BINARY) {
@@ -56,7 +56,8 @@ TRun RunUtility(const std::vector<std::string>& Args, const TEnv& Env, bool Unpr
         std::string_view Var = *E;
         std::string_view Name = Var.substr(0, Var.find('='));
         if (Name != "DISPLAY" && Name != "WAYLAND_DISPLAY" && Name != "QT_QPA_PLATFORM" &&
-            Name != "WINEPREFIX" && Name != "HOME")
+            Name != "WINEPREFIX" && Name != "HOME" && Name != "XDG_DATA_HOME" &&
+            Name != "XDG_CONFIG_HOME")
             Vars.emplace_back(Var);
     }
     for (const auto& [Name, Value] : Env)
@@ -876,6 +877,65 @@ TEST_F(CommandLine, ManualPageAndReadmeNameWhatTheProgramDoes) {
     for (std::string Word; Stream >> Word;)
         Named.insert(Word);
     EXPECT_EQ(Named, ListKeys);
+}
+
+// The manual page names every place the search looks through, as the
+// program lists them when it finds nothing there (each to the folder that
+// holds the records), and every variable of the environment that moves
+// what the program uses, each shown here to move it.
+TEST_F(CommandLine, ManualPageNamesEveryPlaceAndVariable) {
+    std::optional<std::string> Page = ManualText();
+    if (!Page) {
+        if (std::getenv("CI"))
+            FAIL() << "groff is not installed (package groff-base)";
+        GTEST_SKIP() << "groff is not installed (package groff-base)";
+    }
+    const std::string Empty = Home.File("empty");
+    std::filesystem::create_directory(Empty);
+    TRun Looked = RunUtility({"--status"}, {{"HOME", Empty}});
+    ASSERT_EQ(Looked.Code, 3) << Looked.Err;
+    std::istringstream Lines(Looked.Err);
+    size_t Places = 0;
+    for (std::string Line; std::getline(Lines, Line);) {
+        if (!Line.starts_with("  " + Empty + "/"))
+            continue;
+        std::string Place = "~" + Line.substr(2 + Empty.size());
+        for (const char* End : {" (", "/*", "/steamapps/"})
+            Place = Place.substr(0, Place.find(End));
+        EXPECT_NE(Page->find(Place), std::string::npos) << Place;
+        ++Places;
+    }
+    EXPECT_GT(Places, 20u) << Looked.Err;
+
+    // The variables under ENVIRONMENT: its tags, each naming one or two.
+    std::set<std::string> Named;
+    std::smatch Match;
+    for (const std::string& Line : Section(*Page, "ENVIRONMENT"))
+        if (Line.starts_with("       ") && Line[7] != ' ')
+            for (std::string Rest = Line; std::regex_search(Rest, Match, std::regex("[A-Z_]{4,}"));
+                 Rest = Match.suffix())
+                Named.insert(Match.str());
+    const std::string Moved = Home.File("moved");
+    struct TVariable {
+        std::string Name;
+        std::string Shows; // what standard error then names
+    };
+    const TVariable Variables[] = {
+        {"HOME", Moved + "/.wine"},
+        {"WINEPREFIX", Moved + " is not a Wine prefix"},
+        {"XDG_DATA_HOME", Moved + "/bottles/bottles/*"},
+        {"XDG_CONFIG_HOME", Moved + "/heroic/GamesConfig/*.json"},
+    };
+    std::set<std::string> Expected = {"DISPLAY", "WAYLAND_DISPLAY"}; // the window's
+    for (const TVariable& Variable : Variables) {
+        TEnv Env = {{Variable.Name, Moved}};
+        if (Variable.Name != "HOME")
+            Env.emplace_back("HOME", Empty);
+        TRun Run = RunUtility({"--status"}, Env);
+        EXPECT_NE(Run.Err.find(Variable.Shows), std::string::npos) << Variable.Name << Run.Err;
+        Expected.insert(Variable.Name);
+    }
+    EXPECT_EQ(Named, Expected);
 }
 
 } // namespace
