@@ -29,6 +29,13 @@ esac
 
 cli --status
 check "--status of a file without the keys" 0 ftp
+# Output that cannot be written is a failure, never a success.
+for Args in --status "--status --json" --version; do
+    # shellcheck disable=SC2086 # the options are words
+    run bash -c 'exec wine "$@" >/dev/full' wine "$Cli" $Args
+    check "$Args to a full device" 1 ""
+    has "$Args's write error" "flprotocol: write error: "
+done
 cli --set=http
 check "--set=http" 0 "changed: ftp -> http"
 same "the file after --set=http" "$File" "${Start}Protocol=http"$'\r\n'"InitDir=korvane/oBRX"$'\r\n'
