@@ -786,11 +786,64 @@ void KeyNames(const TJson& Value, std::set<std::string>& Names) {
             KeyNames(Inner, Names);
 }
 
+// The manual page names every place the search looks through, as the
+// program lists them when it finds nothing there (each to the folder that
+// holds the records), and every variable of the environment that moves
+// what the program uses, each shown here to move it.
+void ExpectPlacesAndVariablesNamed(const std::string& Page, const TTempDir& Home) {
+    const std::string Empty = Home.File("empty");
+    std::filesystem::create_directory(Empty);
+    TRun Looked = RunUtility({"--status"}, {{"HOME", Empty}});
+    ASSERT_EQ(Looked.Code, 3) << Looked.Err;
+    std::istringstream Lines(Looked.Err);
+    size_t Places = 0;
+    for (std::string Line; std::getline(Lines, Line);) {
+        if (!Line.starts_with("  " + Empty + "/"))
+            continue;
+        std::string Place = "~" + Line.substr(2 + Empty.size());
+        for (const char* End : {" (", "/*", "/steamapps/"})
+            Place = Place.substr(0, Place.find(End));
+        EXPECT_NE(Page.find(Place), std::string::npos) << Place;
+        ++Places;
+    }
+    EXPECT_GT(Places, 20u) << Looked.Err;
+
+    // The variables under ENVIRONMENT: its tags, each naming one or two.
+    std::set<std::string> Named;
+    std::smatch Match;
+    for (const std::string& Line : Section(Page, "ENVIRONMENT"))
+        if (Line.starts_with("       ") && Line[7] != ' ')
+            for (std::string Rest = Line; std::regex_search(Rest, Match, std::regex("[A-Z_]{4,}"));
+                 Rest = Match.suffix())
+                Named.insert(Match.str());
+    const std::string Moved = Home.File("moved");
+    struct TVariable {
+        std::string Name;
+        std::string Shows; // what standard error then names
+    };
+    const TVariable Variables[] = {
+        {"HOME", Moved + "/.wine"},
+        {"WINEPREFIX", Moved + " is not a Wine prefix"},
+        {"XDG_DATA_HOME", Moved + "/bottles/bottles/*"},
+        {"XDG_CONFIG_HOME", Moved + "/heroic/GamesConfig/*.json"},
+    };
+    std::set<std::string> Expected = {"DISPLAY", "WAYLAND_DISPLAY"}; // the window's
+    for (const TVariable& Variable : Variables) {
+        TEnv Env = {{Variable.Name, Moved}};
+        if (Variable.Name != "HOME")
+            Env.emplace_back("HOME", Empty);
+        TRun Run = RunUtility({"--status"}, Env);
+        EXPECT_NE(Run.Err.find(Variable.Shows), std::string::npos) << Variable.Name << Run.Err;
+        Expected.insert(Variable.Name);
+    }
+    EXPECT_EQ(Named, Expected);
+}
+
 // What the manual page says of the program is what the program does: the
 // options it names are those the program takes and --help gives, its exit
 // codes are the program's table, its launchers (and README's and --help's)
-// are those the search goes through, in its order, and its --json entry
-// names every key the program prints.
+// are those the search goes through, in its order, its --json entry names
+// every key the program prints, and it names every place and variable.
 TEST_F(CommandLine, ManualPageAndReadmeNameWhatTheProgramDoes) {
     std::optional<std::string> Page = ManualText();
     if (!Page) {
@@ -877,65 +930,7 @@ TEST_F(CommandLine, ManualPageAndReadmeNameWhatTheProgramDoes) {
     for (std::string Word; Stream >> Word;)
         Named.insert(Word);
     EXPECT_EQ(Named, ListKeys);
-}
-
-// The manual page names every place the search looks through, as the
-// program lists them when it finds nothing there (each to the folder that
-// holds the records), and every variable of the environment that moves
-// what the program uses, each shown here to move it.
-TEST_F(CommandLine, ManualPageNamesEveryPlaceAndVariable) {
-    std::optional<std::string> Page = ManualText();
-    if (!Page) {
-        if (std::getenv("CI"))
-            FAIL() << "groff is not installed (package groff-base)";
-        GTEST_SKIP() << "groff is not installed (package groff-base)";
-    }
-    const std::string Empty = Home.File("empty");
-    std::filesystem::create_directory(Empty);
-    TRun Looked = RunUtility({"--status"}, {{"HOME", Empty}});
-    ASSERT_EQ(Looked.Code, 3) << Looked.Err;
-    std::istringstream Lines(Looked.Err);
-    size_t Places = 0;
-    for (std::string Line; std::getline(Lines, Line);) {
-        if (!Line.starts_with("  " + Empty + "/"))
-            continue;
-        std::string Place = "~" + Line.substr(2 + Empty.size());
-        for (const char* End : {" (", "/*", "/steamapps/"})
-            Place = Place.substr(0, Place.find(End));
-        EXPECT_NE(Page->find(Place), std::string::npos) << Place;
-        ++Places;
-    }
-    EXPECT_GT(Places, 20u) << Looked.Err;
-
-    // The variables under ENVIRONMENT: its tags, each naming one or two.
-    std::set<std::string> Named;
-    std::smatch Match;
-    for (const std::string& Line : Section(*Page, "ENVIRONMENT"))
-        if (Line.starts_with("       ") && Line[7] != ' ')
-            for (std::string Rest = Line; std::regex_search(Rest, Match, std::regex("[A-Z_]{4,}"));
-                 Rest = Match.suffix())
-                Named.insert(Match.str());
-    const std::string Moved = Home.File("moved");
-    struct TVariable {
-        std::string Name;
-        std::string Shows; // what standard error then names
-    };
-    const TVariable Variables[] = {
-        {"HOME", Moved + "/.wine"},
-        {"WINEPREFIX", Moved + " is not a Wine prefix"},
-        {"XDG_DATA_HOME", Moved + "/bottles/bottles/*"},
-        {"XDG_CONFIG_HOME", Moved + "/heroic/GamesConfig/*.json"},
-    };
-    std::set<std::string> Expected = {"DISPLAY", "WAYLAND_DISPLAY"}; // the window's
-    for (const TVariable& Variable : Variables) {
-        TEnv Env = {{Variable.Name, Moved}};
-        if (Variable.Name != "HOME")
-            Env.emplace_back("HOME", Empty);
-        TRun Run = RunUtility({"--status"}, Env);
-        EXPECT_NE(Run.Err.find(Variable.Shows), std::string::npos) << Variable.Name << Run.Err;
-        Expected.insert(Variable.Name);
-    }
-    EXPECT_EQ(Named, Expected);
+    ExpectPlacesAndVariablesNamed(*Page, Home);
 }
 
 } // namespace
