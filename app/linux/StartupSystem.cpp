@@ -1,6 +1,5 @@
 // Start-up's part in a Wine prefix: the prefix settled before the gate, and
 // the true reasons said on standard error.
-#include "platform/system/StandardError.h"
 #include "app/Startup.h"
 #include "app/StartupParts.h"
 #include "app/linux/PrefixChoice.h"
@@ -8,6 +7,7 @@
 #include "host/HostOperation.h"
 #include "host/linux/HostInPrefix.h"
 #include "platform/desktop/Dialogs.h"
+#include "platform/system/StandardError.h"
 #include "platform/text/CodePage.h"
 #include "platform/wine/linux/WinePrefix.h"
 #include "platform/wine/linux/WineServer.h"
