@@ -13,6 +13,10 @@
 # is a 64-bit one on a machine that runs no 32-bit code: it is installed and
 # removed the same way, into "Program Files (x86)", but its programs, which
 # cannot run here, are not started.
+# The 32-bit installer as INSTALLER.msi in a 64-bit prefix (FLP_WINE_ARCH
+# win64), where Wine runs 32-bit programs, goes the whole way: its programs
+# into "Program Files (x86)", listed for removal in the registry's 32-bit
+# view, started and upgraded as in a prefix of their own width.
 set -euo pipefail
 Msi=$1
 Later=$2
@@ -41,9 +45,15 @@ Uninstall='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 product_code() { msiinfo export "$1" Property | tr -d '\r' | awk -F '\t' '$1 == "ProductCode" { print $2 }'; }
 # registered MSI: whether the product is listed for removal, in the
 # registry's 32-bit view for the 32-bit installer in a 64-bit prefix.
+# wow64 MSI: whether a 32-bit installer goes into a 64-bit prefix.
+wow64() {
+    [ "$1" = "$Msi32" ] && return 0
+    [ "${FLP_WINE_ARCH:-win64}" = win64 ] &&
+        msiinfo suminfo "$1" | grep -q -x 'Template: Intel;[0-9]*'
+}
 registered() {
     local View=()
-    [ "$1" = "$Msi32" ] && View=(/reg:32)
+    wow64 "$1" && View=(/reg:32)
     wine reg query "$Uninstall\\$(product_code "$1")" "${View[@]}" >/dev/null 2>&1
 }
 
@@ -142,6 +152,7 @@ removed() {
     ! registered "$1" || fail "still registered"
 }
 
+wow64 "$Msi" && Folder=$Folder32
 state >"$Work/before"
 msiexec /i "$Msi"
 installed "$Msi" "$Folder" run

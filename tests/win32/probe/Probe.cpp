@@ -14,6 +14,11 @@
 //   flprotocol-probe profile FILE SECTION KEY...
 //       the keys as a program reads them through GetPrivateProfileStringA,
 //       as a JSON object (null for a key that is absent)
+//   flprotocol-probe registry KEY NAME
+//       the string value NAME of HKEY_LOCAL_MACHINE\KEY as a program of the
+//       probe's width reads it, asking for no view of the registry (a 32-bit
+//       probe on 64-bit Windows is given the WOW6432Node key), as a JSON
+//       string (null when the key or a string value is absent)
 // Each window: its handle, program, class, caption, owner, style and extended
 // style (the number and the flags by name), its frame and client area in
 // screen pixels, its screen's work area and dots per inch, and each child in Z order (which
@@ -404,6 +409,23 @@ int Profile(int Count, char** Arguments) {
     return 0;
 }
 
+int Registry(const char* Key, const char* Name) {
+    ordered_json Out = nullptr;
+    HKEY Handle;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, Key, 0, KEY_QUERY_VALUE, &Handle) == ERROR_SUCCESS) {
+        char Value[4096];
+        DWORD Type = 0;
+        DWORD Size = sizeof Value;
+        if (RegQueryValueExA(Handle, Name, nullptr, &Type, reinterpret_cast<BYTE*>(Value), &Size) ==
+                ERROR_SUCCESS &&
+            Type == REG_SZ)
+            Out = Utf8(Wide(std::string(Value, strnlen(Value, Size))));
+        RegCloseKey(Handle);
+    }
+    Print(Out);
+    return 0;
+}
+
 } // namespace
 
 int main(int Count, char** Arguments) {
@@ -414,6 +436,8 @@ int main(int Count, char** Arguments) {
         return Count == 3 ? Version(Arguments[2]) : Usage();
     if (Command == "profile")
         return Count >= 5 ? Profile(Count, Arguments) : Usage();
+    if (Command == "registry")
+        return Count == 4 ? Registry(Arguments[2], Arguments[3]) : Usage();
     TFilter Filter;
     bool Gone = false;
     long TimeoutMs = 60000;
