@@ -19,16 +19,21 @@ Key='Software\Korvane\OBRX4'
 reg64() { wine reg "$@" /reg:64 /f >/dev/null 2>&1 || true; }
 reg64 delete "HKLM\\$Key"
 host_key -
+# The probe's line, ended as the C run-time ends a text line on Windows.
+probe() {
+    run wine "$Probe" registry "$Key" ServerPath
+    Out=${Out%$'\r'}
+}
 
 reg64 add "HKLM\\Software\\WOW6432Node\\Korvane\\OBRX4" /v ServerPath /d 'C:\Halvora'
-run wine "$Probe" registry "$Key" ServerPath
+probe
 check "a 32-bit program that asks for no view reads the WOW6432Node key" 0 '"C:\\Halvora"'
 run wine "$Cli" --status
 check "the 32-bit command line finds the host there" 0 ftp
 
 reg64 delete "HKLM\\Software\\WOW6432Node\\Korvane\\OBRX4"
 reg64 add "HKLM\\$Key" /v ServerPath /d 'C:\Halvora'
-run wine "$Probe" registry "$Key" ServerPath
+probe
 check "the 64-bit view's key is not the 32-bit program's" 0 null
 run wine "$Cli" --status
 check "the 32-bit command line finds no host by the 64-bit view's key" 3 ""
