@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The throwaway Wine prefix of the Windows tests:
-#   wine-prefix.sh make PREFIX     a new prefix (WINEARCH from FLP_WINE_ARCH), the
+#   wine-prefix.sh make PREFIX     a new prefix (WINEARCH from FLP_WINE_ARCH; a copy
+#                                  of one kept in FLP_WINE_PREFIX_CACHE, where set), the
 #                                  registry keys of the services' test, and a
 #                                  host file that refuses every write
 #   wine-prefix.sh remove PREFIX   ends its server and removes it
@@ -39,11 +40,32 @@ fi
 remove
 mkdir -p "$(dirname "$WINEPREFIX")"
 export WINEARCH=${FLP_WINE_ARCH:-win64}
-echo "windows tests: making a $WINEARCH prefix with $(wine --version)"
+Version=$(wine --version)
+echo "windows tests: making a $WINEARCH prefix with $Version"
 Log=$(mktemp)
 trap 'rm -f "$Log"' EXIT
-wineboot -i >"$Log" 2>&1 || { cat "$Log"; exit 1; }
-wineserver -w
+boot() {
+    WINEPREFIX=$1 wineboot -i >"$Log" 2>&1 || { cat "$Log"; exit 1; }
+    WINEPREFIX=$1 wineserver -w
+}
+# With FLP_WINE_PREFIX_CACHE, a new prefix is a copy of one made there once
+# for this Wine and width: made under qemu-user, a prefix takes minutes.
+if [ -n "${FLP_WINE_PREFIX_CACHE:-}" ]; then
+    Template=$FLP_WINE_PREFIX_CACHE/$WINEARCH-$(printf '%s' "$Version" | tr -c 'A-Za-z0-9.~+-' _)
+    mkdir -p "$FLP_WINE_PREFIX_CACHE"
+    (
+        flock 9
+        if [ ! -f "$Template/.flprotocol-ready" ]; then
+            rm -rf "$Template"
+            boot "$Template"
+            touch "$Template/.flprotocol-ready"
+        fi
+    ) 9>"$Template.lock"
+    cp -a "$Template" "$WINEPREFIX"
+    rm "$WINEPREFIX/.flprotocol-ready"
+else
+    boot "$WINEPREFIX"
+fi
 # One server for the whole stage, so that each program starts quickly;
 # "remove" ends it.
 wineserver -p </dev/null >/dev/null 2>&1
