@@ -192,12 +192,15 @@ def Run(Dpi):
     HostKey("-")
     StartupBox(Dpi, "not-installed", NotInstalled)
 
-    Screen.Begin(f"the key only in the registry's 64-bit view, {Dpi} dpi")
-    Screen.Registry("add", r"HKLM\Software\Korvane\OBRX4", "/v", "ServerPath", "/d", "C:\\Halvora",
-                    "/reg:64", "/f")
-    WriteHost(Start)
-    StartupBox(Dpi, "not-installed-64", NotInstalled)
-    Screen.Registry("delete", r"HKLM\Software\Korvane\OBRX4", "/reg:64", "/f")
+    # A 32-bit prefix, as 32-bit Windows, has one view of the registry,
+    # which "/reg:64" writes too.
+    if os.environ.get("FLP_WINE_ARCH") != "win32":
+        Screen.Begin(f"the key only in the registry's 64-bit view, {Dpi} dpi")
+        Screen.Registry("add", r"HKLM\Software\Korvane\OBRX4", "/v", "ServerPath", "/d",
+                        "C:\\Halvora", "/reg:64", "/f")
+        WriteHost(Start)
+        StartupBox(Dpi, "not-installed-64", NotInstalled)
+        Screen.Registry("delete", r"HKLM\Software\Korvane\OBRX4", "/reg:64", "/f")
 
     HostKey("C:\\Halvora")
     for Name, Content in (("a version below 5", "[System]\r\nCD_Version=4\r\n"),
