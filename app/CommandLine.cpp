@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 
 #include "app/CommandLineParts.h"
+#include "host/HostGate.h"
 #include "host/HostOperation.h"
 #include "host/HostProduct.h"
 #include "platform/profile/IniFiles.h"
@@ -335,7 +336,7 @@ int ReportSwitch(const TOptions& Options, const THostGate& Gate, const TSwitch& 
         Object["config"]["windows"] = JsonPath(AnsiToUtf8(Gate.ConfigFile));
         if (Gate.ConfigPath)
             Object["config"]["linux"] = JsonPath(*Gate.ConfigPath);
-        Object["version"] = JsonPath(AnsiToUtf8(Gate.Version));
+        Object["version"] = JsonOptional(Gate.Version);
         Object["before"] = ProtocolShown(StoredProtocolText(Result.Before));
         Object["after"] = ProtocolShown(StoredProtocolText(Result.After));
         Object["stored_before"] = StoredJson(Result.Before);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "host/HostGate.h"
 #include "host/HostOperation.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/StartupParts.h"
-#include "host/HostOperation.h"
+#include "host/HostGate.h"
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/Forms.h"
 #include "platform/system/ProjectInfo.h"

@@ -2,8 +2,6 @@
 
 #include "host/HostProduct.h"
 #include "platform/profile/IniFiles.h"
-#include "platform/text/CodePage.h"
-#include "platform/text/Quoting.h"
 
 namespace {
 
@@ -14,30 +12,6 @@ TStoredKeys Wanted(const std::string& Target) {
 }
 
 } // namespace
-
-std::string GateBoxText(THostFault Fault) {
-    switch (Fault) {
-    case THostFault::NotPrefix:
-    case THostFault::RegistryUnreadable:
-    case THostFault::NotInstalled:
-        return "Halvora not installed";
-    case THostFault::NoConfigFile:
-    case THostFault::ConfigUnreadable:
-    case THostFault::TooOld:
-        return "You should have Halvora Version 5 or above to use this utility";
-    case THostFault::None:
-        break;
-    }
-    return {};
-}
-
-std::string WriteFailureText(const std::string& Message, const THostGate& Gate,
-                             const std::string& Reason) {
-    std::string Text = QuotedName(AnsiToUtf8(Message));
-    if (Gate.ConfigPath)
-        Text += " (" + ShownName(*Gate.ConfigPath) + ")";
-    return Text + ": " + Reason + ".";
-}
 
 TStoredKeys ReadStoredKeys(const std::string& ConfigFile) {
     TIniFile Ini(ConfigFile);

@@ -57,7 +57,7 @@ std::string HostConfigFileName() {
 
 std::string HostVersion(const std::string& ConfigFile) {
     TIniFile Ini(ConfigFile);
-    return Ini.ReadString("System", "CD_Version", "4");
+    return Ini.ReadString(SystemSection, VersionIdent, AbsentVersion);
 }
 
 std::string HostVersion() {

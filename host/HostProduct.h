@@ -55,6 +55,11 @@ void StoreProtocol(const std::string& Target);
 // The host's registry key under HKEY_LOCAL_MACHINE, as a path from the root.
 inline constexpr char HostKeyPath[] = "\\Software\\Korvane\\OBRX4";
 
+// The section and key of the host's version, and what an absent one reads as.
+inline constexpr char SystemSection[] = "System";
+inline constexpr char VersionIdent[] = "CD_Version";
+inline constexpr char AbsentVersion[] = "4";
+
 // The upgrade feature's section of the host's file, its two keys, and the
 // values the rules read and write.
 inline constexpr char FreshlaneSection[] = "Freshlane";

@@ -34,6 +34,9 @@ inline std::vector<TCommandCase> PortableCommandCases(const std::string& Command
     const std::string TooOld =
         "flprotocol: You should have Halvora Version 5 or above to use this utility: " + FileShown +
         " gives version ";
+    const std::string NoVersion =
+        "flprotocol: You should have Halvora Version 5 or above to use this utility: " + FileShown +
+        " holds no CD_Version in [System].\n";
     const std::string& Version5 = CommandVersion5;
     const std::string& WithHttp = CommandWithHttp;
     return {
@@ -88,9 +91,13 @@ inline std::vector<TCommandCase> PortableCommandCases(const std::string& Command
         {{"--set=http", "--check"}, Version5, 0, "would change: ftp -> http\n", "", ""},
         {{"--check", "--set=ftp"}, Version5, 0, "unchanged: ftp\n", "", ""},
         {{"--set=http", "--quiet"}, Version5, 0, "", "", WithHttp},
-        // The version found, and the file it was read from (an absent one reads 4).
+        // The version found, and the file it was read from; a file without
+        // one is too old, and says so rather than a version it does not hold.
         {{"--status"}, Old, 4, "", TooOld + "\"4.9\".\n", ""},
-        {{"--set=http"}, "", 4, "", TooOld + "\"4\".\n", ""},
+        {{"--set=http"}, "", 4, "", NoVersion, ""},
+        {{"--status"}, "[System]\r\nCD_Versions=5\r\n", 4, "", NoVersion, ""},
+        {{"--status"}, "[Other]\r\nCD_Version=5\r\n", 4, "", NoVersion, ""},
+        {{"--status"}, "[System]\r\nCD_Version=\r\n", 4, "", TooOld + "\"\".\n", ""},
         {{"--set=HTTP"}, Version5, 2, "", "flprotocol: --set takes http or ftp", ""},
         {{"--set"}, Version5, 2, "", "flprotocol: --set needs a value." + TryHelp, ""},
         {{"--set=http", "--set=ftp"}, Version5, 2, "", "flprotocol: --set is given twice", ""},

@@ -1,7 +1,6 @@
 // What the host's rules give in a Wine prefix alone, on Linux: whether
 // another prefix holds the host, and the warning of a running Wine server.
-// Defined with the gate in a Wine prefix (HostGate.cpp); the Windows build
-// has neither.
+// The Windows build has neither.
 #pragma once
 
 #include <string>

@@ -1,2 +1,2 @@
-# The gate on Windows.
-target_sources(host PRIVATE ${CMAKE_CURRENT_LIST_DIR}/HostGate.cpp)
+# The gate's primitives on Windows.
+target_sources(host PRIVATE ${CMAKE_CURRENT_LIST_DIR}/HostGateSystem.cpp)

@@ -42,7 +42,7 @@ Cases = [
     ("yaml-cpp outside the launchers", {"host/Bad.cpp": "#include <yaml-cpp/yaml.h>\n"},
      "is yaml-cpp"),
     ("a service's own header from another layer",
-     {"ui/Bad.cpp": '#include "host/HostGateParts.h"\n'}, "is host's own"),
+     {"ui/Bad.cpp": '#include "host/HostGateSystem.h"\n'}, "is host's own"),
     ("a service's own header from its interface",
      {"platform/profile/Bad.h": '#include "platform/profile/IniWrite.h"\n'},
      "is platform/profile's own"),

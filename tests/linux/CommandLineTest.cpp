@@ -583,6 +583,17 @@ TEST_F(CommandLine, JsonOutputParses) {
     EXPECT_EQ(Error["kind"], "too-old") << Old.Out;
     EXPECT_EQ(Error["version"], "4.9") << Old.Out;
     EXPECT_EQ(Error["path"], Prefix + "/dosdevices/c:/Host/Parmolet.ini") << Old.Out;
+    // A file without a version gives none, never the "4" it reads as.
+    std::filesystem::remove_all(Home.File("p"));
+    Prefix = MakeHost("p", "[System]\r\nOther=5\r\n");
+    TRun Unversioned = RunUtility({"--status", "--json"}, WithPrefix(Prefix));
+    EXPECT_EQ(Unversioned.Code, 4);
+    const TJson NoVersion = Parsed(Unversioned.Out)["error"];
+    EXPECT_EQ(NoVersion["kind"], "too-old") << Unversioned.Out;
+    EXPECT_TRUE(NoVersion.contains("version") && NoVersion["version"].is_null()) << Unversioned.Out;
+    EXPECT_NE(NoVersion["message"].get<std::string>().find("holds no CD_Version in [System]"),
+              std::string::npos)
+        << Unversioned.Out;
 }
 
 // Names that are not valid UTF-8, or that hold control characters, give valid

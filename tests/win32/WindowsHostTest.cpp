@@ -1,5 +1,6 @@
 // The host's rules over the system's own registry and profile functions: the
 // same rules the Linux stand-ins are held to, on the real services.
+#include "host/HostGate.h"
 #include "host/HostOperation.h"
 #include "host/HostProduct.h"
 #include "platform/profile/IniFiles.h"
@@ -61,10 +62,14 @@ TEST_F(WindowsHost, GateOpensTheFileAndReadsTheVersion) {
     // The version is the [System] section's alone.
     ASSERT_TRUE(WriteBytes(Folder.Path("Parmolet.ini"), "[Other]\r\nCD_Version=5\r\n"));
     EXPECT_EQ(PassHostGate().Fault, THostFault::TooOld);
-    // A ServerPath that makes too long a Windows path is refused, never read.
+    // No version is none, never the "4" it reads as.
+    EXPECT_FALSE(PassHostGate().Version);
+    EXPECT_NE(PassHostGate().Reason.find("holds no CD_Version in [System]"), std::string::npos);
+    // A ServerPath that makes too long a Windows path is refused, never read:
+    // the file cannot be read, whether or not it is there.
     SetServerPath(Folder.Name() + "\\" + std::string(250, 'x'));
     Gate = PassHostGate();
-    EXPECT_EQ(Gate.Fault, THostFault::NoConfigFile);
+    EXPECT_EQ(Gate.Fault, THostFault::ConfigUnreadable);
     EXPECT_NE(Gate.Reason.find("longer than a Windows path"), std::string::npos) << Gate.Reason;
 }
 

@@ -63,10 +63,21 @@ printf '[System]\r\nCD_Version=4\r\n' >"$File"
 cli --status
 check "a host older than version 5" 4 ""
 has "the too-old message" "flprotocol: You should have Halvora Version 5 or above to use this utility"
+printf '[System]\r\nOther=5\r\n' >"$File"
+cli --status --json
+check "a host file without a version" 4 '{"error":{"code":4,"kind":"too-old","message":"You should have Halvora Version 5 or above to use this utility: C:\\Halvora\\Parmolet.ini holds no CD_Version in [System].","path":"C:\\Halvora\\Parmolet.ini","version":null}}'
 rm "$File"
 cli --status --json
 check "a missing host file" 7 '{"error":{"code":7,"kind":"no-config-file","message":"The host'"'"'s configuration file C:\\Halvora\\Parmolet.ini cannot be read: File not found.","path":"C:\\Halvora\\Parmolet.ini","version":null}}'
 has "the missing file's message" "cannot be read: "
+Long=$(printf 'x%.0s' {1..250})
+mkdir -p "$WINEPREFIX/drive_c/$Long"
+printf '%s' "$Start" >"$WINEPREFIX/drive_c/$Long/Parmolet.ini"
+host_key "C:\\$Long"
+cli --status
+check "a host's file whose path is too long for Windows" 7 ""
+has "the long path's message" "cannot be read: longer than a Windows path may be (259 characters)."
+host_key 'C:\Halvora'
 printf '%s' "$Start" >"$File"
 host_key -
 cli --status

@@ -14,6 +14,7 @@ A read that fails is exit code 5 with a message, never a value.
   run-matrix.py --binary FLPROTOCOL --library LIBFLPFAULT [--sample N] [--seed S] [--all]
 """
 import argparse
+import errno as errno_module
 import hashlib
 import os
 import random
@@ -137,13 +138,15 @@ class Runner:
                 "head": data[:len(HTTP) + 64], "digest": hashlib.sha256(data).hexdigest(),
                 "size": len(data)}
 
-    def run(self, case, fault=None, count_file=None):
+    def run(self, case, fault=None, count_file=None, errno=None):
         work, prefix, host, path, real = self.make(case)
         before = self.state(host, path, real)
         env = {"PATH": "/usr/bin:/bin", "HOME": work, "LC_ALL": "C.UTF-8",
                "LD_PRELOAD": self.library, "FLP_FAULT_MATCH": case.match}
         if fault:
             env["FLP_FAULT"] = fault
+        if errno:
+            env["FLP_FAULT_ERRNO"] = str(errno)
         if count_file:
             env["FLP_FAULT_COUNT"] = count_file
         op = ["--status"] if case.op == "status" else ["--" + case.op.replace("-", "=")]
@@ -229,6 +232,35 @@ READ_ERRORS = [(Case("plain", op, match=match), fault)
                                      ("/system.reg", ("pread:once:1", "pread:eof:1")))
                for fault in faults
                if not (op == "status" and fault.endswith(":2"))]
+
+
+# The gate's open of the host's file (an O_PATH look, then the open through
+# it) refused, as a permission changed meanwhile would refuse it: the file is
+# there and cannot be read (exit 7), and its version is read through that
+# same open, so that a later open refused is never a version it does not hold.
+GATE_OPENS = 2
+EXIT_NOT_INSTALLED, EXIT_TOO_OLD, EXIT_NO_CONFIG_FILE = 3, 4, 7
+
+
+def refused_opens(runner):
+    """Each open of the host's file that --status makes, refused with EACCES:
+    never taken for a missing or old host; the gate's own opens give exit 7
+    and the file's reason. Returns the failures."""
+    failures = []
+    case = Case("plain", "status")
+    opens = runner.calls(case).get("open", 0)
+    if opens < GATE_OPENS:
+        return [f"--status opened the host's file {opens} times"]
+    for nth in range(1, opens + 1):
+        fault = f"open:once:{nth}"
+        _, proc = runner.run(case, fault, errno=errno_module.EACCES)
+        err = proc.stderr.decode(errors="replace").strip()
+        if proc.returncode in (EXIT_NOT_INSTALLED, EXIT_TOO_OLD):
+            failures.append(f"{fault} taken for a missing or old host: {err!r}")
+        elif nth <= GATE_OPENS and (proc.returncode != EXIT_NO_CONFIG_FILE or
+                                    "cannot be read: Permission denied" not in err):
+            failures.append(f"{fault}: exit {proc.returncode}, {err!r}")
+    return failures
 
 
 def never_opened(runner):
@@ -326,6 +358,9 @@ def main():
         for failure in never_opened(runner):
             failed += 1
             print(f"FAIL opened: {failure}")
+        for failure in refused_opens(runner):
+            failed += 1
+            print(f"FAIL refused open: {failure}")
         for case, fault in runs:
             verdict, proc = runner.run(case, fault)
             function = fault.split(":")[0]

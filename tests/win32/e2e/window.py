@@ -302,6 +302,25 @@ def Run(Dpi):
     Screen.Equal(Screen.Ended(Running), 1, "the exit code")
     HostKey("C:\\Halvora")
 
+    # A file the profile functions cannot reach is unreadable, not too old:
+    # the start-up error, as the command line's exit 7.
+    Screen.Begin(f"a host's file whose path is too long for Windows, {Dpi} dpi")
+    Long = "x" * 250
+    os.makedirs(os.path.join(Prefix, "drive_c", Long), exist_ok=True)
+    with open(os.path.join(Prefix, "drive_c", Long, "Parmolet.ini"), "wb") as Out:
+        Out.write(Start.encode("cp1252"))
+    HostKey("C:\\" + Long)
+    Running = Screen.Start(Program)
+    Box = Screen.Wait("Application Error", Class="#32770", Process=Process)
+    if Screen.Check(Box is not None, "the Application Error box"):
+        Message = Text(Box) or ""
+        Screen.Check("EInOutError" in Message, f"it names the class: {Message!r}")
+        Screen.Check("cannot be read: longer than a Windows path may be (259 characters)"
+                     in Message, "it gives the reason")
+        Dismiss(Box)
+    Screen.Equal(Screen.Ended(Running), 1, "the exit code")
+    HostKey("C:\\Halvora")
+
 
 Screen.Begin("the version resource")
 Version = Screen.Version(Program)

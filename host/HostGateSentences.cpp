@@ -1,4 +1,4 @@
-#include "host/HostGateParts.h"
+#include "host/HostGateSentences.h"
 
 #include "host/HostProduct.h"
 #include "platform/text/CodePage.h"
@@ -36,12 +36,10 @@ std::string UnreadableConfigReason(const std::string& Windows,
            " cannot be read: " + Reason + ".";
 }
 
-void PassVersionGate(THostGate& Gate, std::string Path, const std::optional<std::string>& Where) {
-    Gate.Version = HostVersion(Gate.ConfigFile);
-    if (!VersionSupported(Gate.Version)) {
-        Gate.Fault = THostFault::TooOld;
-        Gate.Path = std::move(Path);
-        Gate.Reason = GateBoxText(THostFault::TooOld) + ": " + FileNamed(Gate.ConfigFile, Where) +
-                      " gives version \"" + ShownName(AnsiToUtf8(Gate.Version)) + "\".";
-    }
+std::string TooOldReason(const std::string& Windows, const std::optional<std::string>& Where,
+                         const std::optional<std::string>& Version) {
+    std::string Text = GateBoxText(THostFault::TooOld) + ": " + FileNamed(Windows, Where);
+    if (!Version)
+        return Text + " holds no " + VersionIdent + " in [" + SystemSection + "].";
+    return Text + " gives version \"" + ShownName(AnsiToUtf8(*Version)) + "\".";
 }

@@ -1,0 +1,38 @@
+// What each platform gives the gate's rule (HostGate.cpp): how the host is
+// found, and how its file is opened and its version read. Defined in
+// linux/HostGateSystem.cpp over a Wine prefix and in win32/HostGateSystem.cpp
+// on Windows. For the host's own sources.
+#pragma once
+
+#include "host/HostGate.h"
+
+#include <optional>
+#include <string>
+
+// Finds the host and names its file into Gate (ConfigFile, and ConfigPath on
+// Linux). False when it is not found, with Gate stopped: Fault, its sentence
+// and its path. Raises what HostInstalled raises.
+bool FindHost(THostGate& Gate);
+
+// What opening the host's file for reading found.
+enum class THostFileState {
+    Read,    // it opened, and Version is what it holds
+    Missing, // the system says no such file or folder
+    Refused  // it is there, but cannot be opened or read
+};
+
+struct THostFileRead {
+    THostFileState State = THostFileState::Read;
+    std::string Refusal;                // why it is Missing or Refused (UTF-8)
+    std::optional<std::string> Version; // [System] "CD_Version" (ANSI) when Read
+};
+
+// Opens the file that Gate names for reading and reads its version through
+// that same open. Raises EInOutError for a fault of the device or the system.
+THostFileRead ReadHostFile(const THostGate& Gate);
+
+// The reason a write refusal carries (EIniFileException::GetReason), in UTF-8.
+std::string ReasonShown(const std::string& Reason);
+
+// WriteRefusal's checks, as this platform's replacement makes them.
+std::optional<std::string> FileWriteRefusal(const std::string& Path);

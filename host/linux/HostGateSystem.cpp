@@ -1,0 +1,114 @@
+// The gate's primitives in a Wine prefix: the prefix and its system.reg, the
+// host's file by its Linux path, and the checks of a write, on Linux.
+#include "host/HostGateSystem.h"
+
+#include "host/HostGateSentences.h"
+#include "host/HostProduct.h"
+#include "platform/files/linux/Descriptor.h"
+#include "platform/profile/linux/OpenFileRead.h"
+#include "platform/registry/linux/MachineRegistry.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/Quoting.h"
+#include "platform/wine/linux/WinePrefix.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string Reason(int Error) {
+    return Error == ENODEV ? "not a regular file" : std::strerror(Error);
+}
+
+} // namespace
+
+bool FindHost(THostGate& Gate) {
+    const std::string Prefix = WinePrefixPath();
+    const std::string Shown = ShownName(Prefix);
+    struct stat Status;
+    if (stat(Prefix.c_str(), &Status) != 0) {
+        Gate = GateStopped(THostFault::NotPrefix,
+                           Shown + " is not a Wine prefix: " + std::strerror(errno) + ".", Prefix);
+        return false;
+    }
+    if (!S_ISDIR(Status.st_mode)) {
+        Gate = GateStopped(THostFault::NotPrefix, Shown + " is not a Wine prefix: not a folder.",
+                           Prefix);
+        return false;
+    }
+    // The host's lookup reads the registry through this same open.
+    TMachineRegistry Machine;
+    const std::string& Registry = Machine.GetPath();
+    if (int Error = Machine.GetOpenError(); Error == ENOENT || Error == ENOTDIR) {
+        Gate = GateStopped(THostFault::NotPrefix,
+                           Shown + " is not a Wine prefix: it holds no system.reg.", Prefix);
+        return false;
+    } else if (Error != 0) {
+        Gate = GateStopped(THostFault::RegistryUnreadable,
+                           "The registry " + ShownName(Registry) +
+                               " cannot be read: " + Reason(Error) + ".",
+                           Registry);
+        return false;
+    }
+    if (!HostInstalled()) {
+        Gate = GateStopped(THostFault::NotInstalled, NotInstalledReason(Shown), Registry);
+        return false;
+    }
+    Gate.ConfigFile = HostConfigFileName();
+    Gate.ConfigPath = ResolveWindowsPath(Gate.ConfigFile);
+    if (!Gate.ConfigPath) {
+        Gate.Fault = THostFault::NoConfigFile;
+        Gate.Reason = "The host's configuration file " + ShownName(AnsiToUtf8(Gate.ConfigFile)) +
+                      " cannot be named in " + Shown + ".";
+        return false;
+    }
+    return true;
+}
+
+THostFileRead ReadHostFile(const THostGate& Gate) {
+    THostFileRead File;
+    // Opened as every read opens it, so that no device or FIFO is ever
+    // opened; the version is read through this open.
+    struct stat Found;
+    TDescriptor Fd(OpenRegularFile(*Gate.ConfigPath, &Found));
+    if (Fd.Get() < 0) {
+        int Error = errno;
+        if (IsReadFault(Error))
+            throw EInOutError("Unable to read " + Utf8ToAnsi(*Gate.ConfigPath) + ": " +
+                              ErrorText(Error));
+        File.State =
+            Error == ENOENT || Error == ENOTDIR ? THostFileState::Missing : THostFileState::Refused;
+        File.Refusal = Reason(Error == EINVAL ? ENODEV : Error);
+        return File;
+    }
+    File.Version = ReadOpenFileValue(Fd.Get(), Found, Gate.ConfigFile, SystemSection, VersionIdent);
+    return File;
+}
+
+std::string ReasonShown(const std::string& Reason) {
+    return Reason;
+}
+
+std::optional<std::string> FileWriteRefusal(const std::string& LinuxPath) {
+    struct stat Status;
+    if (stat(LinuxPath.c_str(), &Status) == 0) {
+        if (!S_ISREG(Status.st_mode))
+            return Reason(S_ISDIR(Status.st_mode) ? EISDIR : ENODEV);
+        // A file without any write permission bit is read-only for root too.
+        if ((Status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+            return std::string(std::strerror(EACCES));
+        if (faccessat(AT_FDCWD, LinuxPath.c_str(), W_OK, AT_EACCESS) != 0)
+            return std::string(std::strerror(errno));
+        return std::nullopt;
+    }
+    if (errno != ENOENT)
+        return std::string(std::strerror(errno));
+    size_t Slash = LinuxPath.rfind('/');
+    std::string Folder = Slash == std::string::npos ? "." : LinuxPath.substr(0, Slash + 1);
+    if (faccessat(AT_FDCWD, Folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return std::string(std::strerror(errno));
+    return std::nullopt;
+}

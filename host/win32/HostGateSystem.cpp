@@ -1,0 +1,99 @@
+// The gate's primitives on Windows: the host found in this system's registry,
+// and its file opened for reading through the system before and, for a
+// version they find absent, after the profile functions' read, since they
+// give the default for a file they cannot open.
+#include "host/HostGateSystem.h"
+
+#include "host/HostGateSentences.h"
+#include "host/HostProduct.h"
+#include "platform/profile/IniFiles.h"
+#include "platform/system/win32/SystemError.h"
+#include "platform/system/win32/Windows.h"
+#include "platform/text/CodePage.h"
+
+namespace {
+
+// Whether the system's Error says that nothing is at the path.
+bool IsAbsence(DWORD Error) {
+    return Error == ERROR_FILE_NOT_FOUND || Error == ERROR_PATH_NOT_FOUND;
+}
+
+// Opens Path with Access as a file on a disk: its handle, or what refused it.
+struct TOpened {
+    HANDLE File = INVALID_HANDLE_VALUE;
+    DWORD Error = ERROR_SUCCESS;
+    std::optional<std::string> Refusal;
+};
+
+TOpened OpenFile(const std::string& Path, DWORD Access) {
+    TOpened Opened;
+    Opened.File =
+        CreateFileA(Path.c_str(), Access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (Opened.File == INVALID_HANDLE_VALUE) {
+        Opened.Error = GetLastError();
+        Opened.Refusal = AnsiToUtf8(SystemErrorText(Opened.Error));
+    } else if (GetFileType(Opened.File) != FILE_TYPE_DISK) {
+        CloseHandle(Opened.File);
+        Opened.File = INVALID_HANDLE_VALUE;
+        Opened.Refusal = std::string("not a regular file");
+    }
+    return Opened;
+}
+
+// The file's state from what refused its open.
+THostFileRead Refused(const TOpened& Opened) {
+    THostFileRead File;
+    File.State = IsAbsence(Opened.Error) ? THostFileState::Missing : THostFileState::Refused;
+    File.Refusal = *Opened.Refusal;
+    return File;
+}
+
+} // namespace
+
+bool FindHost(THostGate& Gate) {
+    if (!HostInstalled()) {
+        Gate = GateStopped(THostFault::NotInstalled, NotInstalledReason(std::nullopt), "");
+        return false;
+    }
+    Gate.ConfigFile = HostConfigFileName();
+    return true;
+}
+
+THostFileRead ReadHostFile(const THostGate& Gate) {
+    // The profile functions take no longer path, and would read the default:
+    // the file is there for all the gate can tell, and cannot be read.
+    if (Gate.ConfigFile.size() >= MAX_PATH) {
+        THostFileRead File;
+        File.State = THostFileState::Refused;
+        File.Refusal =
+            "longer than a Windows path may be (" + std::to_string(MAX_PATH - 1) + " characters)";
+        return File;
+    }
+    TOpened Opened = OpenFile(Gate.ConfigFile, GENERIC_READ);
+    if (Opened.Refusal)
+        return Refused(Opened);
+    CloseHandle(Opened.File);
+    THostFileRead File;
+    File.Version = TIniFile(Gate.ConfigFile).ReadValue(SystemSection, VersionIdent);
+    if (!File.Version) {
+        // The profile functions read a file they cannot open as an empty one:
+        // a version that is absent is only so from a file that still opens.
+        TOpened Again = OpenFile(Gate.ConfigFile, GENERIC_READ);
+        if (Again.Refusal)
+            return Refused(Again);
+        CloseHandle(Again.File);
+    }
+    return File;
+}
+
+std::string ReasonShown(const std::string& Reason) {
+    return AnsiToUtf8(Reason);
+}
+
+std::optional<std::string> FileWriteRefusal(const std::string& Path) {
+    TOpened Opened = OpenFile(Path, GENERIC_WRITE | DELETE);
+    if (Opened.File != INVALID_HANDLE_VALUE)
+        CloseHandle(Opened.File);
+    return Opened.Refusal;
+}
