@@ -13,7 +13,7 @@
 enum class THostFault {
     None,
     NotPrefix,          // the prefix folder is missing, or holds no system.reg
-    RegistryUnreadable, // system.reg is there but cannot be opened for reading
+    RegistryUnreadable, // system.reg is there but cannot be read, or is damaged
     NotInstalled,       // no host key, or an empty "ServerPath"
     NoConfigFile,       // the host's file cannot be named, or is missing
     ConfigUnreadable,   // the host's file is there but cannot be opened or read

@@ -53,6 +53,13 @@ bool FindHost(THostGate& Gate) {
                            Registry);
         return false;
     }
+    if (!Machine.GetDamage().empty()) {
+        Gate = GateStopped(THostFault::RegistryUnreadable,
+                           "The registry " + QuotedName(Registry) +
+                               " cannot be read: " + Machine.GetDamage() + ".",
+                           Registry);
+        return false;
+    }
     if (!HostInstalled()) {
         Gate = GateStopped(THostFault::NotInstalled, NotInstalledReason(Shown), Registry);
         return false;

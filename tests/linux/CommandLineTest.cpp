@@ -487,7 +487,6 @@ TEST_F(CommandLine, RegistryErrorsAndMissingHost) {
     };
     for (const TCase& Case : std::vector<TCase>{
              {RegistryText("[Software\\\\Other]\n"), 3, "flprotocol: Halvora not installed"},
-             {"", 3, "flprotocol: Halvora not installed"},
              {RegistryText("[Software\\\\Korvane\\\\OBRX4]\n\"ServerPath\"=dword:00000005\n"), 1,
               "flprotocol: Exception ERegistryException in module flprotocol.\n"
               "Invalid data type for 'ServerPath'\n"},
@@ -498,6 +497,48 @@ TEST_F(CommandLine, RegistryErrorsAndMissingHost) {
         EXPECT_EQ(Result.Code, Case.Code) << Case.SystemReg;
         EXPECT_TRUE(Result.Err.starts_with(Case.Err)) << Result.Err;
         EXPECT_EQ(Ini(Prefix), Version5);
+    }
+}
+
+// A system.reg cut short, or that is no registry file, is said to be damaged,
+// naming the file, never taken for a registry without the host; a file whose
+// lines are whole is read as Wine reads it, even one that ends before the key.
+TEST_F(CommandLine, DamagedRegistryIsSaidNamingIt) {
+    const size_t Key = Registry.find("[Software");
+    const size_t Value = Registry.find("C:\\\\Host");
+    ASSERT_NE(Key, std::string::npos);
+    ASSERT_NE(Value, std::string::npos);
+    const std::string Cut = " cannot be read: it ends before its last line is whole.\n";
+    const std::string NotRegistry =
+        " cannot be read: it does not start as a registry file (\"WINE REGISTRY Version 2\").\n";
+    struct TCase {
+        std::string SystemReg;
+        int Code;
+        std::string Said; // the end of standard error
+    };
+    for (const TCase& Case : std::vector<TCase>{
+             {"", 5, NotRegistry},
+             {Registry.substr(0, 10), 5, NotRegistry},
+             {"REGEDIT4\n\n" + Registry.substr(Key), 5, NotRegistry},
+             {Registry.substr(0, Key - 3), 5, Cut},
+             {Registry.substr(0, Key + 5), 5, Cut},
+             {Registry.substr(0, Value + 3), 5, Cut},
+             {Registry.substr(0, Registry.size() - 1), 5, Cut},
+             // Whole lines: as Wine reads them.
+             {Registry.substr(0, Key), 3, ""},
+             {Registry, 0, ""},
+         }) {
+        std::filesystem::remove_all(Home.File("p"));
+        std::string Prefix = MakeHost("p", Version5, Case.SystemReg);
+        TRun Result = RunUtility({"--status"}, WithPrefix(Prefix));
+        std::string Label = std::to_string(Case.SystemReg.size()) + " bytes";
+        EXPECT_EQ(Result.Code, Case.Code) << Label << ": " << Result.Err;
+        if (Case.Code == 5) {
+            EXPECT_EQ(Result.Err, "flprotocol: The registry " + Prefix + "/system.reg" + Case.Said)
+                << Label;
+        } else if (Case.Code == 3) {
+            EXPECT_TRUE(Result.Err.starts_with("flprotocol: Halvora not installed")) << Result.Err;
+        }
     }
 }
 

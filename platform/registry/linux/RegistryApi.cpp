@@ -3,7 +3,6 @@
 #include "platform/registry/linux/MachineRegistry.h"
 #include "platform/registry/linux/RegistryFile.h"
 #include "platform/text/CodePage.h"
-#include "platform/wine/linux/WinePrefix.h"
 
 #include <cerrno>
 #include <cstring>
@@ -20,13 +19,6 @@ namespace {
 constexpr REGSAM ChangeRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | 0x10000 |
                                 0x40000 | 0x80000; // DELETE, WRITE_DAC, WRITE_OWNER
 
-// The 32-bit view of a win64 prefix.
-void ApplyView(std::vector<std::u16string>& Path) {
-    if (!Path.empty() && SameTextUtf16(Path[0], u"Software") &&
-        (Path.size() < 2 || !SameTextUtf16(Path[1], u"Wow6432Node")))
-        Path.insert(Path.begin() + 1, u"Wow6432Node");
-}
-
 bool MayChange(const std::string& File) {
     struct stat St;
     return ::stat(File.c_str(), &St) == 0 && (St.st_mode & 0222) != 0 &&
@@ -42,67 +34,7 @@ std::string StringBytes(const TRegValueText& Value, const TRegValueData& Data) {
     return Utf16ToAnsi(Text);
 }
 
-std::vector<std::u16string> SubKeyPath(LPCSTR SubKey) {
-    // Split after conversion: a double-byte character may end in a byte that
-    // looks like '\\'.
-    return SplitRegistryPath(AnsiToUtf16(SubKey ? SubKey : ""));
-}
-
-std::optional<TRegistryFile> LoadInView(const std::string& File,
-                                        std::vector<std::u16string>& Path) {
-    std::optional<TRegistryFile> Registry = TRegistryFile::Load(File);
-    if (Registry && Registry->Is64Bit())
-        ApplyView(Path);
-    return Registry;
-}
-
-// The file that holds HKEY_LOCAL_MACHINE: that of Prefix, or of the prefix in use.
-std::string MachineRegistryPath(const std::string& Prefix) {
-    return Prefix + "/system.reg";
-}
-
-std::string MachineRegistryPath() {
-    return MachineRegistryPath(WinePrefixPath());
-}
-
-// The registry file that a TMachineRegistry opened, and for which prefix.
-struct THeldRegistry {
-    std::string Prefix;
-    std::optional<TRegistryFile> File; // nothing when the open failed or it is no registry
-};
-std::optional<THeldRegistry> Held;
-
-std::optional<std::vector<TRegValueText>> FindMachineKey(std::vector<std::u16string> Path) {
-    std::optional<TRegistryFile> Registry;
-    if (Held && Held->Prefix == WinePrefixPath())
-        Registry = Held->File;
-    else
-        Registry = TRegistryFile::Load(MachineRegistryPath());
-    if (!Registry)
-        return std::nullopt;
-    if (Registry->Is64Bit())
-        ApplyView(Path);
-    return Registry->FindKey(std::move(Path));
-}
-
 } // namespace
-
-bool MachineKeyExists(const std::string& Prefix, LPCSTR SubKey) {
-    std::vector<std::u16string> Path = SubKeyPath(SubKey);
-    std::optional<TRegistryFile> Registry = LoadInView(MachineRegistryPath(Prefix), Path);
-    return Registry && Registry->HasKey(std::move(Path));
-}
-
-TMachineRegistry::TMachineRegistry() : Path(MachineRegistryPath()) {
-    THeldRegistry Registry{WinePrefixPath(), TRegistryFile::Load(Path, OpenError)};
-    if (OpenError == EINVAL)
-        OpenError = ENODEV;
-    Held = std::move(Registry);
-}
-
-TMachineRegistry::~TMachineRegistry() {
-    Held.reset();
-}
 
 LONG RegOpenKeyExA(HKEY Key, LPCSTR SubKey, DWORD, REGSAM Desired, PHKEY Result) {
     if (!Result)
@@ -114,7 +46,9 @@ LONG RegOpenKeyExA(HKEY Key, LPCSTR SubKey, DWORD, REGSAM Desired, PHKEY Result)
             return ERROR_INVALID_HANDLE;
         Path = Key->Path;
     }
-    for (std::u16string& Part : SubKeyPath(SubKey))
+    // Split after conversion: a double-byte character may end in a byte that
+    // looks like '\\'.
+    for (std::u16string& Part : SplitRegistryPath(AnsiToUtf16(SubKey ? SubKey : "")))
         Path.push_back(std::move(Part));
 
     std::optional<std::vector<TRegValueText>> Values = FindMachineKey(Path);

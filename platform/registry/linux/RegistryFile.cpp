@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -745,6 +746,18 @@ std::optional<TRegistryFile> TRegistryFile::ReadPreamble() {
     }
     RaiseIfFailed(*Source);
     return std::move(*this);
+}
+
+bool TRegistryFile::EndsWhole() const {
+    if (!File)
+        return !Text->empty() && Text->back() == '\n';
+    if (Size <= 0)
+        return false;
+    char Last = 0;
+    ssize_t Got = ::pread(File->Get(), &Last, 1, Size - 1);
+    if (Got < 0)
+        throw EInOutError("Unable to read " + FileName() + ": " + ErrorText(errno));
+    return Got == 1 && Last == '\n';
 }
 
 const std::string& TRegistryFile::FileName() const {

@@ -69,6 +69,10 @@ public:
 
     // True for a #arch=win64 prefix.
     bool Is64Bit() const { return Win64; }
+    // True when the file's last line is whole (ends in a line break), as Wine
+    // writes every line; a file cut short ends inside its last line. Raises
+    // EInOutError when the system fails to read it.
+    bool EndsWhole() const;
 
     // The values of the key at Path (components from the root), links
     // followed; nothing when the key does not exist.
