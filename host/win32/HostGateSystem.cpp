@@ -11,6 +11,8 @@
 #include "platform/system/win32/Windows.h"
 #include "platform/text/CodePage.h"
 
+#include <cstring>
+
 namespace {
 
 // Whether the system's Error says that nothing is at the path.
@@ -49,11 +51,31 @@ THostFileRead Refused(const TOpened& Opened) {
     return File;
 }
 
+// Whether the host's key is in the registry's 64-bit view, which the program
+// does not read: the host's installer, a 32-bit one, writes it in the 32-bit
+// view, and a key made by hand in the other one is not the host's. On 32-bit
+// Windows there is one view, and the flag is ignored.
+bool KeyIn64BitView() {
+    HKEY Key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, &HostKeyPath[1], 0, KEY_READ | KEY_WOW64_64KEY, &Key) !=
+        ERROR_SUCCESS)
+        return false;
+    RegCloseKey(Key);
+    return true;
+}
+
 } // namespace
 
 bool FindHost(THostGate& Gate) {
     if (!HostInstalled()) {
-        Gate = GateStopped(THostFault::NotInstalled, NotInstalledReason(std::nullopt), "");
+        std::string Reason = NotInstalledReason(std::nullopt);
+        if (KeyIn64BitView())
+            Reason += std::string(" The key is in the registry's 64-bit view only; the host's "
+                                  "installer writes it in the 32-bit view, "
+                                  "HKEY_LOCAL_MACHINE\\Software\\WOW6432Node") +
+                      (HostKeyPath + std::strlen("\\Software")) +
+                      ": reinstall Halvora, or copy the key there.";
+        Gate = GateStopped(THostFault::NotInstalled, Reason, "");
         return false;
     }
     Gate.ConfigFile = HostConfigFileName();
