@@ -54,7 +54,7 @@ std::string WriteFailureText(const std::string& Message, const THostGate& Gate,
     std::string Text = QuotedName(AnsiToUtf8(Message));
     if (Gate.ConfigPath)
         Text += " (" + ShownName(*Gate.ConfigPath) + ")";
-    return Text + ": " + Reason + ".";
+    return Text + ": " + Reason + "." + RefusalAdvice(Gate.ConfigFile);
 }
 
 std::string WriteFailureText(const EIniFileException& E, const THostGate& Gate) {

@@ -68,6 +68,10 @@ std::optional<std::string> WriteRefusal(const std::string& Path);
 // EIniFileException's, with the file's Linux path where the gate named it,
 // and Reason:
 //   Unable to write to C:\...\Parmolet.ini (LINUX PATH): REASON.
+// then, on Windows, for a file under a folder that only administrators may
+// change, what to do:
+//   ... Run it from an elevated prompt ("Run as administrator"): C:\Program
+//   Files is changed by administrators only.
 std::string WriteFailureText(const std::string& Message, const THostGate& Gate,
                              const std::string& Reason);
 // The same for E, with the reason that WriteRefusal finds, else the one E

@@ -34,5 +34,11 @@ THostFileRead ReadHostFile(const THostGate& Gate);
 // The reason a write refusal carries (EIniFileException::GetReason), in UTF-8.
 std::string ReasonShown(const std::string& Reason);
 
+// What a person can do about a refused write of the file at Windows (its
+// Windows path, ANSI): on Windows, where it is under a folder that only
+// administrators may change (Program Files, the Windows folder), a sentence
+// saying to run the program elevated; empty otherwise, and on Linux.
+std::string RefusalAdvice(const std::string& Windows);
+
 // WriteRefusal's checks, as this platform's replacement makes them.
 std::optional<std::string> FileWriteRefusal(const std::string& Path);

@@ -99,6 +99,10 @@ std::string ReasonShown(const std::string& Reason) {
     return Reason;
 }
 
+std::string RefusalAdvice(const std::string&) {
+    return {};
+}
+
 std::optional<std::string> FileWriteRefusal(const std::string& LinuxPath) {
     struct stat Status;
     if (stat(LinuxPath.c_str(), &Status) == 0) {

@@ -113,6 +113,27 @@ std::string ReasonShown(const std::string& Reason) {
     return AnsiToUtf8(Reason);
 }
 
+std::string RefusalAdvice(const std::string& Windows) {
+    // The folders a standard user may not change, as the environment names
+    // them for this system.
+    for (const char* Name : {"ProgramFiles", "ProgramFiles(x86)", "ProgramW6432", "SystemRoot"}) {
+        char Folder[MAX_PATH];
+        DWORD N = GetEnvironmentVariableA(Name, Folder, sizeof Folder);
+        if (N == 0 || N >= sizeof Folder)
+            continue;
+        std::string Prefix(Folder, N);
+        while (!Prefix.empty() && Prefix.back() == '\\')
+            Prefix.pop_back();
+        if (Windows.size() > Prefix.size() && Windows[Prefix.size()] == '\\' &&
+            CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, Windows.data(),
+                           static_cast<int>(Prefix.size()), Prefix.data(),
+                           static_cast<int>(Prefix.size())) == CSTR_EQUAL)
+            return " Run it from an elevated prompt (\"Run as administrator\"): " +
+                   AnsiToUtf8(Prefix) + " is changed by administrators only.";
+    }
+    return {};
+}
+
 std::optional<std::string> FileWriteRefusal(const std::string& Path) {
     TOpened Opened = OpenFile(Path, GENERIC_WRITE | DELETE);
     if (Opened.File != INVALID_HANDLE_VALUE)

@@ -8,6 +8,7 @@
 #include "tests/HostCases.h"
 #include "tests/win32/WindowsFixture.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -99,6 +100,29 @@ TEST_F(WindowsHost, SwitchSettlesBothKeysAndKeepsTheRest) {
 
 // The file's name is joined to ServerPath as it is, and a stored value other
 // than exactly "ftp" means http.
+// A refused write of a file under a folder that only administrators change
+// says what to do; elsewhere the system's reason is the whole story.
+TEST_F(WindowsHost, RefusedWriteUnderProgramFilesSaysToRunElevated) {
+    const char* ProgramFiles = std::getenv("ProgramFiles");
+    ASSERT_NE(ProgramFiles, nullptr);
+    const std::string Elevated = "Run it from an elevated prompt (\"Run as administrator\")";
+    THostGate Gate;
+    for (const std::string& Place :
+         {std::string(ProgramFiles), std::string(ProgramFiles) + "\\", Folder.Name()}) {
+        Gate.ConfigFile = Place + (Place.ends_with('\\') ? "" : "\\") + "Halvora\\Parmolet.ini";
+        std::string Text =
+            WriteFailureText(UnableToWriteMessage(Gate.ConfigFile), Gate, "Access denied");
+        EXPECT_TRUE(Text.starts_with("Unable to write to " + Gate.ConfigFile + ": Access denied."))
+            << Text;
+        EXPECT_EQ(Text.find(Elevated) != std::string::npos, Place != Folder.Name()) << Text;
+    }
+    // Only the folder itself, never one whose name starts with it.
+    Gate.ConfigFile = std::string(ProgramFiles) + "Old\\Parmolet.ini";
+    EXPECT_EQ(WriteFailureText(UnableToWriteMessage(Gate.ConfigFile), Gate, "Access denied")
+                  .find(Elevated),
+              std::string::npos);
+}
+
 TEST_F(WindowsHost, FileNameAndProtocolShown) {
     EXPECT_EQ(HostConfigFileName("C:\\Host\\"), "C:\\Host\\\\Parmolet.ini");
     EXPECT_EQ(HostConfigFileName("D:\\Other"), "D:\\Other\\Parmolet.ini");
