@@ -5,6 +5,7 @@
 #include "host/HostGateSentences.h"
 #include "host/HostProduct.h"
 #include "platform/files/linux/Descriptor.h"
+#include "platform/files/linux/FileReplace.h"
 #include "platform/profile/linux/OpenFileRead.h"
 #include "platform/registry/linux/MachineRegistry.h"
 #include "platform/text/CodePage.h"
@@ -104,22 +105,13 @@ std::string RefusalAdvice(const std::string&) {
 }
 
 std::optional<std::string> FileWriteRefusal(const std::string& LinuxPath) {
-    struct stat Status;
-    if (stat(LinuxPath.c_str(), &Status) == 0) {
-        if (!S_ISREG(Status.st_mode))
-            return Reason(S_ISDIR(Status.st_mode) ? EISDIR : ENODEV);
-        // A file without any write permission bit is read-only for root too.
-        if ((Status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-            return std::string(std::strerror(EACCES));
-        if (faccessat(AT_FDCWD, LinuxPath.c_str(), W_OK, AT_EACCESS) != 0)
-            return std::string(std::strerror(errno));
-        return std::nullopt;
-    }
-    if (errno != ENOENT)
-        return std::string(std::strerror(errno));
-    size_t Slash = LinuxPath.rfind('/');
-    std::string Folder = Slash == std::string::npos ? "." : LinuxPath.substr(0, Slash + 1);
-    if (faccessat(AT_FDCWD, Folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-        return std::string(std::strerror(errno));
+    // The replacement's own checks, so that the foresight and the write agree.
+    TReplacePlan Plan = PlanReplace(LinuxPath);
+    if (Plan.Error == EFBIG)
+        return "it is rewritten in place, since " + Plan.Why + ", and it is larger than the " +
+               std::to_string(InPlaceBound >> 20) +
+               " MiB that such a rewrite keeps to put back should it fail";
+    if (Plan.Error != 0)
+        return std::string(std::strerror(Plan.Error));
     return std::nullopt;
 }

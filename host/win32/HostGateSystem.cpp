@@ -7,6 +7,7 @@
 #include "host/HostGateSentences.h"
 #include "host/HostProduct.h"
 #include "platform/profile/IniFiles.h"
+#include "platform/profile/win32/WritePath.h"
 #include "platform/system/win32/SystemError.h"
 #include "platform/system/win32/Windows.h"
 #include "platform/text/CodePage.h"
@@ -135,8 +136,9 @@ std::string RefusalAdvice(const std::string& Windows) {
 }
 
 std::optional<std::string> FileWriteRefusal(const std::string& Path) {
-    TOpened Opened = OpenFile(Path, GENERIC_WRITE | DELETE);
-    if (Opened.File != INVALID_HANDLE_VALUE)
-        CloseHandle(Opened.File);
-    return Opened.Refusal;
+    // The write's own checks, so that the foresight and the write agree.
+    std::optional<std::string> Refusal = FindWritePath(Path).Refusal;
+    if (Refusal)
+        return AnsiToUtf8(*Refusal);
+    return std::nullopt;
 }

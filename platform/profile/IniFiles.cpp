@@ -1,6 +1,6 @@
 #include "platform/profile/IniFiles.h"
 
-#include "platform/profile/IniWrite.h"
+#include "platform/profile/IniWriteError.h"
 #include "platform/profile/ProfileApi.h"
 
 std::string UnableToWriteMessage(const std::string& FileName) {

@@ -58,6 +58,81 @@ cli --set=ftp --json
 Ftp='{"Protocol":null,"InitDir":null}'
 check "--set=ftp --json" 0 '{"config":{"windows":"C:\\Halvora\\Parmolet.ini"},"version":"5","before":"ftp","after":"ftp","stored_before":'"$Ftp"',"stored_after":'"$Ftp"',"stored":'"$Ftp"',"changed":false}'
 
+# Another program that saves the file as editors do, a new file renamed over
+# it every 2 ms, beside switches back and forth: none of its reads finds the
+# file missing, and a switch either succeeds or fails naming the other
+# program's change. (Its updates rolled back are counted, not held to zero:
+# the system has no rename that takes place only while the file is still the
+# one checked, so an update that lands between the last check and the rename
+# is lost; bench/README.md gives how often.)
+Other=$'[Other]\r\nCounter=0\r\n'
+printf '%s' "$Start$Other" >"$File"
+Scratch=$(mktemp -d)
+python3 "$(dirname "$0")/replacing-writer.py" "$File" "$Scratch/stop" 2 "$Scratch/ready" \
+    >"$Scratch/counts" &
+Writer=$!
+until [ -e "$Scratch/ready" ] || ! kill -0 "$Writer" 2>/dev/null; do sleep 0.05; done
+Runs=0
+Refusals=0
+Wrong=0
+for _ in $(seq 30); do
+    for Target in http ftp; do
+        cli --set=$Target --quiet
+        Runs=$((Runs + 1))
+        if [ "$Code" != 0 ]; then
+            Refusals=$((Refusals + 1))
+            case $Code:$Err in
+            "1:flprotocol: Unable to write to C:\Halvora\Parmolet.ini: another program changed it at each of "*) ;;
+            *) Wrong=$((Wrong + 1)) && echo "  $Code: $Err" ;;
+            esac
+        fi
+    done
+done
+touch "$Scratch/stop"
+wait "$Writer" || fault "the other program failed"
+Counts=$(cat "$Scratch/counts")
+rm -rf "$Scratch"
+echo "  $Runs switches, $Refusals refused; the other program: $Counts"
+Code=$Wrong Out=$Counts Err=
+if [ "$Wrong" = 0 ]; then
+    echo "ok: every switch beside the other program succeeded or named its change"
+else
+    fault "switches that failed otherwise"
+fi
+case $Counts in
+*" missing=0") echo "ok: none of the other program's reads found the file missing" ;;
+*) fault "the other program's reads found the file missing" ;;
+esac
+[ "$(ls -A "$Host")" = Parmolet.ini ] || fault "files left beside the host's: $(ls -A "$Host")"
+printf '%s' "$Start" >"$File"
+
+# The read-only attribute: --check foresees the refusal that --set meets.
+wine attrib +r 'C:\Halvora\Parmolet.ini' >/dev/null
+cli --set=http --check
+check "--check of a read-only file" 1 ""
+has "the foreseen refusal" 'flprotocol: would fail: Unable to write to C:\Halvora\Parmolet.ini: '
+cli --set=http
+check "--set of a read-only file" 1 ""
+has "the refusal" 'flprotocol: Unable to write to C:\Halvora\Parmolet.ini: '
+wine attrib -r 'C:\Halvora\Parmolet.ini' >/dev/null
+same "the read-only file as it was" "$File" "$Start"
+
+# A folder that refuses new files, the file itself writable: the change is
+# made in place, and --check says it would be made.
+if chattr +i "$Host" 2>/dev/null; then
+    cli --set=http --check
+    check "--check where the folder refuses new files" 0 "would change: ftp -> http"
+    cli --set=http
+    check "--set where the folder refuses new files" 0 "changed: ftp -> http"
+    chattr -i "$Host"
+    same "the file changed in place" "$File" "${Start}Protocol=http"$'\r\n'"InitDir=korvane/oBRX"$'\r\n'
+    printf '%s' "$Start" >"$File"
+elif [ -n "${CI:-}" ]; then
+    fault "no folder refuses new files (chattr +i)"
+else
+    echo "skipped: a folder that refuses new files (chattr +i refused here)"
+fi
+
 # A host too old, a missing file, a missing host, a ServerPath of the wrong type.
 printf '[System]\r\nCD_Version=4\r\n' >"$File"
 cli --status

@@ -219,9 +219,6 @@ bool WriteTail(int Fd, std::span<const TPiece> Pieces, int Source, off_t Keep,
     return true;
 }
 
-// The most bytes that a rewrite in place keeps to put back.
-constexpr off_t InPlaceSavedBytes = off_t(32) << 20;
-
 TReplaceResult RewriteInPlace(const std::string& Target, const TFileVersion& Read,
                               std::span<const TPiece> Pieces, std::string* Report) {
     TDescriptor Fd(
@@ -240,7 +237,7 @@ TReplaceResult RewriteInPlace(const std::string& Target, const TFileVersion& Rea
     // The bytes that the change may overwrite, to put back should it fail. They
     // are held in memory, so there is a bound: memory stays small whatever the
     // file, and no configuration file holds this much after its change.
-    if (OldSize - Keep > InPlaceSavedBytes) {
+    if (OldSize - Keep > InPlaceBound) {
         errno = EFBIG;
         return TReplaceResult::Failed;
     }
@@ -648,6 +645,17 @@ std::optional<std::array<std::uint64_t, 3>> DigestOf(int Fd) {
     return std::array<std::uint64_t, 3>{A, B, Length};
 }
 
+// Why the existing regular file Target, as St gives it, may not be replaced
+// (an errno), or 0. A file without any write permission bit counts as
+// read-only for every user.
+int RefusalOf(const std::string& Target, const struct stat& St) {
+    if (!S_ISREG(St.st_mode))
+        return EISDIR;
+    if ((St.st_mode & 0222) == 0 || ::access(Target.c_str(), W_OK) != 0)
+        return EACCES;
+    return 0;
+}
+
 } // namespace
 
 void SetReplaceHook(TReplaceHook AHook, void* Context) {
@@ -727,12 +735,8 @@ TReplaceResult ReplaceFile(const std::string& Path, const TFileVersion& Read,
     if (!Existing && errno != ENOENT)
         return TReplaceResult::Failed;
     if (Existing) {
-        if (!S_ISREG(St.st_mode)) {
-            errno = EISDIR;
-            return TReplaceResult::Failed;
-        }
-        if ((St.st_mode & 0222) == 0 || ::access(Target.c_str(), W_OK) != 0) {
-            errno = EACCES;
+        if (int Error = RefusalOf(Target, St)) {
+            errno = Error;
             return TReplaceResult::Failed;
         }
     }
@@ -775,4 +779,33 @@ TReplaceResult ReplaceFile(const std::string& Path, const TFileVersion& Read,
                               " is made but not yet durable: syncing its folder failed",
                           errno);
     return Result;
+}
+
+TReplacePlan PlanReplace(const std::string& Path) {
+    TReplacePlan Plan;
+    std::string Target;
+    if (!FinalTarget(Path, Target)) {
+        Plan.Error = errno;
+        return Plan;
+    }
+    const std::string Folder = FolderOf(Target);
+    bool FolderTakesFiles = ::faccessat(AT_FDCWD, Folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    int FolderError = errno;
+    struct stat St;
+    if (::stat(Target.c_str(), &St) != 0) {
+        Plan.Error = errno != ENOENT ? errno : FolderTakesFiles ? 0 : FolderError;
+        return Plan;
+    }
+    if ((Plan.Error = RefusalOf(Target, St)) != 0)
+        return Plan;
+    if (St.st_nlink > 1)
+        Plan.Why = "it has " + std::to_string(St.st_nlink) + " hard links";
+    else if (!FolderTakesFiles)
+        Plan.Why = "its folder refuses new files";
+    else if (::geteuid() != 0 && St.st_uid != ::geteuid())
+        Plan.Why = "this user cannot give a new file its owner";
+    Plan.InPlace = !Plan.Why.empty();
+    if (Plan.InPlace && St.st_size > InPlaceBound)
+        Plan.Error = EFBIG;
+    return Plan;
 }

@@ -125,6 +125,22 @@ void SetReplaceHook(TReplaceHook Hook, void* Context);
 // means that it changed: Changed.
 TReplaceResult ReplaceFile(const std::string& Path, const TFileVersion& Read,
                            std::span<const TPiece> Pieces, std::string* Report = nullptr);
+// What ReplaceFile would do with the file at Path, found by the checks it makes before it
+// writes, short of writing: Error is the errno it would fail with (0: none), InPlace that the
+// file would be rewritten in place, and Why the reason for that ("it has 2 hard links", "its
+// folder refuses new files", "this user cannot give a new file its owner"). A file rewritten in
+// place that is larger than the bytes such a rewrite keeps to put back (InPlaceBound) fails with
+// EFBIG; ReplaceFile keeps only the bytes from the first one that changes, so it may let through
+// a file that this refuses, never the other way round.
+struct TReplacePlan {
+    int Error = 0;
+    bool InPlace = false;
+    std::string Why;
+};
+TReplacePlan PlanReplace(const std::string& Path);
+// The most bytes that a rewrite in place keeps to put back.
+inline constexpr off_t InPlaceBound = off_t(32) << 20;
+
 // The same with every piece given as bytes. For the tests: the utility itself
 // always writes through ReplaceFile.
 TReplaceResult ReplaceWholeFile(const std::string& Path, const TFileVersion& Read,

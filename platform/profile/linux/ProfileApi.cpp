@@ -3,8 +3,9 @@
 
 #include "platform/files/linux/Descriptor.h"
 #include "platform/files/linux/FileReplace.h"
+#include "platform/profile/ProfileEdit.h"
 #include "platform/profile/linux/ProfileText.h"
-#include "platform/profile/linux/ProfileWrite.h"
+#include "platform/profile/linux/ReplaceSteps.h"
 #include "platform/system/SysUtils.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/TextRules.h"
@@ -17,11 +18,6 @@
 #include <vector>
 
 namespace {
-
-// What the last write on this thread left on disk when it failed partway,
-// and why it failed where errno does not tell.
-thread_local std::string WriteReport;
-thread_local std::string WriteReason;
 
 DWORD CopyString(std::string_view Text, LPSTR Buffer, DWORD Size) {
     size_t N = std::min<size_t>(Text.size(), Size - 1);
@@ -75,10 +71,6 @@ std::string_view ValueDefault(LPCSTR Default) {
     return Text;
 }
 
-bool HasLineBreak(LPCSTR Text) {
-    return Text && std::strpbrk(Text, "\r\n") != nullptr;
-}
-
 // Wine finds no section or key whose name, as UTF-16, takes 32767 units or
 // more (its string lengths count bytes in 16 bits).
 bool IsTooLongName(LPCSTR Name) {
@@ -93,38 +85,6 @@ bool FolderExists(const std::string& Path) {
 }
 
 } // namespace
-
-const std::string& ProfileWriteReport() {
-    return WriteReport;
-}
-
-const std::string& ProfileWriteReason() {
-    return WriteReason;
-}
-
-void ClearWriteReport() {
-    WriteReport.clear();
-    WriteReason.clear();
-}
-
-BOOL ChangedAtEveryAttempt() {
-    WriteReason = "another program changed it at each of " + std::to_string(EditAttempts) +
-                  " attempts, and it holds that program's last change";
-    return FALSE;
-}
-
-bool MayChange(const char* FileName, const TFileVersion& File) {
-    if (File.GetStatus() != TReadStatus::Unreadable)
-        return true;
-    if (IsReadFault(File.GetError()))
-        throw EInOutError("Unable to read " + std::string(FileName) + ": " + File.GetFailure());
-    return false;
-}
-
-TReplaceResult ReplaceForWrite(const std::string& Path, const TFileVersion& File,
-                               std::span<const TPiece> Pieces) {
-    return ReplaceFile(Path, File, Pieces, &WriteReport);
-}
 
 DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default, LPSTR ReturnedString,
                                DWORD Size, LPCSTR FileName) {
@@ -170,28 +130,21 @@ DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default, L
     return Answer(Empty);
 }
 
-BOOL WritePrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR String, LPCSTR FileName) {
-    ClearWriteReport();
-    // With nothing cached there is nothing to flush, and Wine then answers
-    // FALSE too.
-    if (!AppName)
-        return FALSE;
-    if (!FileName || HasLineBreak(AppName) || HasLineBreak(KeyName) || HasLineBreak(String))
-        return FALSE;
-    std::optional<std::string> Path = ResolveWindowsPath(FileName);
-    if (!Path)
-        return FALSE;
-    // Another program may replace the file while the edit is made; the edit is
-    // then made again on its content, a few times at most.
-    for (int Attempt = 0; Attempt < EditAttempts; ++Attempt) {
-        TFileVersion File(*Path);
-        // A file that exists but cannot be read is never replaced by the one key.
-        if (!MayChange(FileName, File))
-            return FALSE;
+namespace {
+
+// One key's change, or a section's delete (KeyName null), spliced into the
+// file's own bytes.
+class TKeySteps : public TReplaceSteps {
+public:
+    TKeySteps(LPCSTR AFileName, std::string APath, LPCSTR AAppName, LPCSTR AKeyName, LPCSTR AString)
+        : TReplaceSteps(AFileName, std::move(APath)), AppName(AAppName), KeyName(AKeyName),
+          String(AString) {}
+
+    TEditStep Edit() override {
         std::optional<TSplice> Splice;
-        TFileSource FileBytes(File.Descriptor(), 0, File.GetSize());
+        TFileSource FileBytes(File->Descriptor(), 0, File->GetSize());
         TMemorySource NoBytes("");
-        TByteSource& Source = File.GetStatus() == TReadStatus::Read
+        TByteSource& Source = File->GetStatus() == TReadStatus::Read
                                   ? static_cast<TByteSource&>(FileBytes)
                                   : static_cast<TByteSource&>(NoBytes);
         if (!KeyName)
@@ -204,19 +157,41 @@ BOOL WritePrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR String, L
         // A key written first in an ANSI file must not make it start with a
         // byte-order mark, which would change how every line reads.
         if (Splice && Splice->Begin == 0 && StartsWithByteOrderMark(Splice->Bytes))
-            return FALSE;
+            return TEditStep::Refused;
         // A delete in a folder that does not exist fails, as Wine's does.
         if (!Splice)
-            return File.GetStatus() != TReadStatus::Absent || FolderExists(*Path) ? TRUE : FALSE;
+            return File->GetStatus() != TReadStatus::Absent || FolderExists(Path)
+                       ? TEditStep::Unchanged
+                       : TEditStep::Refused;
         // The file's own bytes around the change are copied from the file by
         // the kernel; a file that has grown since it was looked at has changed.
-        if (Splice->End > static_cast<size_t>(File.GetSize()))
-            continue;
-        const TPiece Pieces[] = {TPiece::Range(0, Splice->Begin), TPiece::Text(Splice->Bytes),
-                                 TPiece::Range(Splice->End, File.GetSize() - Splice->End)};
-        TReplaceResult Result = ReplaceForWrite(*Path, File, Pieces);
-        if (Result != TReplaceResult::Changed)
-            return Result == TReplaceResult::Replaced ? TRUE : FALSE;
+        if (Splice->End > static_cast<size_t>(File->GetSize()))
+            return TEditStep::Changed;
+        const std::string& Bytes = Texts.emplace_back(std::move(Splice->Bytes));
+        Pieces = {TPiece::Range(0, Splice->Begin), TPiece::Text(Bytes),
+                  TPiece::Range(Splice->End, File->GetSize() - Splice->End)};
+        return TEditStep::Go;
     }
-    return ChangedAtEveryAttempt();
+
+private:
+    LPCSTR AppName;
+    LPCSTR KeyName;
+    LPCSTR String;
+};
+
+} // namespace
+
+BOOL WritePrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR String, LPCSTR FileName) {
+    ClearWriteReport();
+    // With nothing cached there is nothing to flush, and Wine then answers
+    // FALSE too.
+    if (!AppName)
+        return FALSE;
+    if (!FileName || HoldsLineBreak(AppName) || HoldsLineBreak(KeyName) || HoldsLineBreak(String))
+        return FALSE;
+    std::optional<std::string> Path = ResolveWindowsPath(FileName);
+    if (!Path)
+        return FALSE;
+    TKeySteps Steps(FileName, *Path, AppName, KeyName, String);
+    return RunProfileEdit(Steps);
 }

@@ -1,8 +1,9 @@
 // Several keys of one section changed in one replacement of the file.
 #include "platform/profile/linux/ProfileKeys.h"
 #include "platform/files/linux/FileReplace.h"
+#include "platform/profile/ProfileEdit.h"
 #include "platform/profile/linux/ProfileText.h"
-#include "platform/profile/linux/ProfileWrite.h"
+#include "platform/profile/linux/ReplaceSteps.h"
 #include "platform/system/SysUtils.h"
 #include "platform/wine/linux/WinePrefix.h"
 
@@ -86,40 +87,27 @@ off_t TotalLength(const std::vector<TPiece>& Pieces) {
     return Total;
 }
 
-} // namespace
+// The keys' changes, each made on the content the ones before it left.
+class TKeysSteps : public TReplaceSteps {
+public:
+    TKeysSteps(LPCSTR AFileName, std::string APath, LPCSTR AAppName,
+               std::span<const TProfileKey> AKeys)
+        : TReplaceSteps(AFileName, std::move(APath)), AppName(AAppName), Keys(AKeys) {}
 
-BOOL WritePrivateProfileKeys(LPCSTR AppName, std::span<const TProfileKey> Keys, LPCSTR FileName) {
-    ClearWriteReport();
-    if (!AppName || !FileName || std::strpbrk(AppName, "\r\n"))
-        return FALSE;
-    for (const TProfileKey& Key : Keys)
-        if (!Key.KeyName || std::strpbrk(Key.KeyName, "\r\n") ||
-            (Key.String && std::strpbrk(Key.String, "\r\n")))
-            return FALSE;
-    std::optional<std::string> Path = ResolveWindowsPath(FileName);
-    if (!Path)
-        return FALSE;
-    for (int Attempt = 0; Attempt < EditAttempts; ++Attempt) {
-        TFileVersion File(*Path);
-        if (!MayChange(FileName, File))
-            return FALSE;
-        std::vector<TPiece> Pieces;
-        if (File.GetStatus() == TReadStatus::Read && File.GetSize() > 0)
-            Pieces.push_back(TPiece::Range(0, static_cast<size_t>(File.GetSize())));
-        // Each key's edit is made on the content that the edits before it left.
-        std::list<std::string> Texts;
-        bool Edited = false, Shrunk = false;
+    TEditStep Edit() override {
+        if (File->GetStatus() == TReadStatus::Read && File->GetSize() > 0)
+            Pieces.push_back(TPiece::Range(0, static_cast<size_t>(File->GetSize())));
+        bool Edited = false;
         for (const TProfileKey& Key : Keys) {
-            TPiecesSource Source(File.Descriptor(), Pieces);
+            TPiecesSource Source(File->Descriptor(), Pieces);
             std::optional<TSplice> Splice =
                 Key.String ? EditProfileValue(Source, AppName, Key.KeyName, Key.String)
                            : EditDeleteKey(Source, AppName, Key.KeyName);
             if (Source.Failed()) {
                 // A file that got shorter has changed: the edit is made again.
-                Shrunk = Source.Shrunk();
-                if (!Shrunk)
-                    Source.RaiseIfFailed(FileName);
-                break;
+                if (Source.Shrunk())
+                    return TEditStep::Changed;
+                Source.RaiseIfFailed(FileName);
             }
             if (!Splice)
                 continue;
@@ -132,13 +120,26 @@ BOOL WritePrivateProfileKeys(LPCSTR AppName, std::span<const TProfileKey> Keys, 
             Pieces = std::move(Next);
             Edited = true;
         }
-        if (Shrunk)
-            continue;
-        if (!Edited)
-            return TRUE;
-        TReplaceResult Result = ReplaceForWrite(*Path, File, Pieces);
-        if (Result != TReplaceResult::Changed)
-            return Result == TReplaceResult::Replaced ? TRUE : FALSE;
+        return Edited ? TEditStep::Go : TEditStep::Unchanged;
     }
-    return ChangedAtEveryAttempt();
+
+private:
+    LPCSTR AppName;
+    std::span<const TProfileKey> Keys;
+};
+
+} // namespace
+
+BOOL WritePrivateProfileKeys(LPCSTR AppName, std::span<const TProfileKey> Keys, LPCSTR FileName) {
+    ClearWriteReport();
+    if (!AppName || !FileName || HoldsLineBreak(AppName))
+        return FALSE;
+    for (const TProfileKey& Key : Keys)
+        if (!Key.KeyName || HoldsLineBreak(Key.KeyName) || HoldsLineBreak(Key.String))
+            return FALSE;
+    std::optional<std::string> Path = ResolveWindowsPath(FileName);
+    if (!Path)
+        return FALSE;
+    TKeysSteps Steps(FileName, *Path, AppName, Keys);
+    return RunProfileEdit(Steps);
 }

@@ -1,2 +1,3 @@
-# The profile functions are kernel32's.
-target_sources(platform_profile PRIVATE ${CMAKE_CURRENT_LIST_DIR}/IniWrite.cpp)
+# The profile functions are kernel32's; the edit rule's steps over them.
+target_sources(platform_profile PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/CopySteps.cpp ${CMAKE_CURRENT_LIST_DIR}/IniFiles.cpp)

@@ -289,6 +289,38 @@ def Run(Dpi):
     else:
         print("skipped: no file refuses a write here")
 
+    # A delete that the system refuses is a refused write too, never a success.
+    Screen.Begin(f"a file holding http that refuses the delete, {Dpi} dpi")
+    if os.path.exists(RefusedFile):
+        Before = HostBytes(RefusedFile)
+        Held = (Start + "Protocol=http\r\nInitDir=korvane/oBRX\r\n").encode()
+        subprocess.run(["chattr", "-i", RefusedFile], check=True)
+        with open(RefusedFile, "wb") as Out:
+            Out.write(Held)
+        subprocess.run(["chattr", "+i", RefusedFile], check=True)
+        HostKey(Refused.rsplit("\\", 1)[0])
+        Running, Window = OpenWindow()
+        if Window is not None:
+            Screen.Equal(Shows(Window), ("http", "Change to use ftp"), "the protocol shown")
+            Screen.Press(Window, "Return")
+            Box = WaitBox("Confirm")
+            if Screen.Check(Box is not None, "the confirmation"):
+                Dismiss(Box)
+                Error = WaitBox(Title)
+                if CheckBox(Error, Title, f"Unable to write to {Refused}.", ["OK"], True):
+                    Screen.Screenshot(f"delete-error-{Dpi}")
+                    Dismiss(Error)
+                Again = Screen.Wait(Caption, Process=Process)
+                if Screen.Check(Again is not None, "the window stays"):
+                    Screen.Press(Again, "alt+F4")
+        Screen.Equal(Screen.Ended(Running), 0, "the exit code")
+        Screen.Equal(HostBytes(RefusedFile), Held, "the refused file as it was")
+        subprocess.run(["chattr", "-i", RefusedFile], check=True)
+        with open(RefusedFile, "wb") as Out:
+            Out.write(Before)
+        subprocess.run(["chattr", "+i", RefusedFile], check=True)
+        HostKey("C:\\Halvora")
+
     Screen.Begin(f"a ServerPath of the wrong type, {Dpi} dpi")
     HostKey("5", "REG_DWORD")
     Running = Screen.Start(Program)

@@ -1,7 +1,7 @@
 // The changes of TIniFile that the profile stand-ins make all or nothing.
 #include "platform/profile/IniFiles.h"
 
-#include "platform/profile/IniWrite.h"
+#include "platform/profile/IniWriteError.h"
 #include "platform/profile/linux/ProfileKeys.h"
 
 #include <cerrno>
