@@ -5,8 +5,8 @@
 
 #include "app/CommandLineParts.h"
 #include "host/HostGate.h"
-#include "host/HostOperation.h"
 #include "host/HostProduct.h"
+#include "host/HostSwitch.h"
 #include "platform/profile/IniFiles.h"
 #include "platform/system/ProjectInfo.h"
 #include "platform/system/StandardError.h"
@@ -385,8 +385,7 @@ int SwitchHost(const TOptions& Options, const std::optional<std::string>& Prefix
         // A refused write gives the system's reason; --check makes the same
         // checks the write would make, short of writing, to foresee it.
         try {
-            Result =
-                SwitchProtocol(Gate.ConfigFile, Options.Target, TSettle::BothKeys, Options.Check);
+            Result = SettleBothKeys(Gate.ConfigFile, Options.Target, Options.Check);
         } catch (const EIniFileException& E) {
             return Fail(Options, {ExitFailed, WriteFailureText(E, Gate), Shown, Version});
         }

@@ -5,7 +5,7 @@
 
 #include "app/CommandLine.h"
 #include "host/HostGate.h"
-#include "host/HostOperation.h"
+#include "host/HostSwitch.h"
 
 #include <functional>
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 #include "ui/Unit1.h"
 
-#include "host/HostOperation.h"
 #include "host/HostProduct.h"
+#include "host/HostSwitch.h"
 #include "platform/desktop/Busy.h"
 #include "platform/desktop/Dialogs.h"
 #include "ui/Unit1Design.h"
@@ -51,6 +51,8 @@ void TFormChangeProtocol::Button1Click(TObject*) {
 
 void TFormChangeProtocol::ChangeProtocol(const std::string& Target) {
     // The fresh read sets the display again, as ReadProtocol does.
-    SwitchProtocol(HostConfigFileName(), Target, TSettle::ProtocolKey, false,
-                   [this](const std::string& Stored) { ShowProtocol(Stored); });
+    const std::string File = HostConfigFileName();
+    const std::string Stored = ReadStoredProtocol(File);
+    ShowProtocol(Stored);
+    ChangeStoredProtocol(File, Stored, Target);
 }

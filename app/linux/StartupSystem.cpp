@@ -4,7 +4,6 @@
 #include "app/StartupParts.h"
 #include "app/linux/PrefixChoice.h"
 #include "app/linux/PrefixChooser.h"
-#include "host/HostOperation.h"
 #include "host/linux/HostInPrefix.h"
 #include "platform/desktop/Dialogs.h"
 #include "platform/system/StandardError.h"

@@ -1,8 +1,8 @@
 // The host's rules over the system's own registry and profile functions: the
 // same rules the Linux stand-ins are held to, on the real services.
 #include "host/HostGate.h"
-#include "host/HostOperation.h"
 #include "host/HostProduct.h"
+#include "host/HostSwitch.h"
 #include "platform/profile/IniFiles.h"
 #include "platform/registry/Registry.h"
 #include "tests/HostCases.h"
@@ -77,15 +77,15 @@ TEST_F(WindowsHost, GateOpensTheFileAndReadsTheVersion) {
 TEST_F(WindowsHost, SwitchSettlesBothKeysAndKeepsTheRest) {
     const std::string File = Folder.Path("Parmolet.ini");
     ASSERT_TRUE(WriteBytes(File, "[System]\r\nCD_Version=5\r\n[Freshlane]\r\nUser=a\r\n"));
-    TSwitch Result = SwitchProtocol(File, "http", TSettle::BothKeys);
+    TSwitch Result = SettleBothKeys(File, "http");
     EXPECT_TRUE(Result.Changed);
     EXPECT_EQ(ReadStoredKeys(File), (TStoredKeys{"http", "korvane/oBRX"}));
     EXPECT_EQ(ReadStoredProtocol(File), "http");
-    EXPECT_FALSE(SwitchProtocol(File, "http", TSettle::BothKeys).Changed);
+    EXPECT_FALSE(SettleBothKeys(File, "http").Changed);
     // A dry run changes nothing.
-    EXPECT_TRUE(SwitchProtocol(File, "ftp", TSettle::BothKeys, true).Changed);
+    EXPECT_TRUE(SettleBothKeys(File, "ftp", true).Changed);
     EXPECT_EQ(ReadStoredKeys(File), (TStoredKeys{"http", "korvane/oBRX"}));
-    EXPECT_TRUE(SwitchProtocol(File, "ftp", TSettle::BothKeys).Changed);
+    EXPECT_TRUE(SettleBothKeys(File, "ftp").Changed);
     EXPECT_EQ(ReadStoredKeys(File), TStoredKeys{});
     EXPECT_EQ(ReadStoredProtocol(File), "ftp");
     EXPECT_EQ(TIniFile(File).ReadString("Freshlane", "User", ""), "a");

@@ -1,4 +1,4 @@
-#include "host/HostOperation.h"
+#include "host/HostSwitch.h"
 
 #include "host/HostProduct.h"
 #include "platform/profile/IniFiles.h"
@@ -23,28 +23,17 @@ std::string StoredProtocolText(const TStoredKeys& Keys) {
     return Keys.Protocol.value_or(FtpProtocol);
 }
 
-TSwitch SwitchProtocol(const std::string& ConfigFile, const std::string& Target, TSettle How,
-                       bool DryRun, const std::function<void(const std::string&)>& OnRead) {
+bool ChangeStoredProtocol(const std::string& ConfigFile, const std::string& Stored,
+                          const std::string& Target) {
+    if (Stored == Target)
+        return false;
+    StoreProtocol(ConfigFile, Target);
+    return true;
+}
+
+TSwitch SettleBothKeys(const std::string& ConfigFile, const std::string& Target, bool DryRun) {
     TSwitch Result;
-    if (How == TSettle::BothKeys) {
-        Result.Before = ReadStoredKeys(ConfigFile);
-    } else {
-        // The window reads "Protocol" alone, as it always has.
-        TIniFile Ini(ConfigFile);
-        Result.Before.Protocol = Ini.ReadValue(FreshlaneSection, ProtocolIdent);
-    }
-    if (OnRead)
-        OnRead(StoredProtocolText(Result.Before));
-    Result.After = Result.Before;
-    if (How == TSettle::ProtocolKey) {
-        if (StoredProtocolText(Result.Before) == Target)
-            return Result;
-        Result.After = Wanted(Target);
-        Result.Changed = true;
-        if (!DryRun)
-            StoreProtocol(ConfigFile, Target);
-        return Result;
-    }
+    Result.Before = ReadStoredKeys(ConfigFile);
     Result.After = Wanted(Target);
     Result.Changed = Result.After != Result.Before;
     if (Result.Changed && !DryRun) {
