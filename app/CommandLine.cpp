@@ -1,9 +1,10 @@
 // The command line's options, output, JSON and exit codes, and the steps of
 // --status and --set, the same on every platform; where the host is and how
-// text reaches the terminal are the platform part's (CommandLineParts.h).
+// text reaches the terminal are the platform part's (CommandLineSystem.h),
+// and so are the options that a platform has of its own.
 #include "app/CommandLine.h"
 
-#include "app/CommandLineParts.h"
+#include "app/CommandLineSystem.h"
 #include "host/HostGate.h"
 #include "host/HostProduct.h"
 #include "host/HostSwitch.h"
@@ -20,77 +21,139 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
-const std::array<TExitCodeRow, 9> ExitCodes = {{
-    {ExitDone, "done", "done, changed or not"},
-    {ExitFailed, "failed",
-     "the write was refused (\"Unable to write to ...\"), the output could not be written, "
-     "or an unexpected error"},
-    {ExitUsage, "usage",
-     "a bad option or value, a relative prefix, or several prefixes and no --prefix"},
-    {ExitNotInstalled, "not-installed",
-     "Halvora not installed (with --list-prefixes: in no prefix)"},
-    {ExitTooOld, "too-old", "Halvora older than version 5"},
-    {ExitReadError, "read-error", "a file could not be read: system.reg or the host's file"},
-    {ExitNotOwner, "not-owner", "the prefix belongs to another user"},
-    {ExitNoConfigFile, "no-config-file", "the host's configuration file is missing or unreadable"},
-    {ExitNotPrefix, "not-prefix", "the folder is not a Wine prefix (missing, or no system.reg)"},
+// Each exit code's word in the JSON error object; what it means is the
+// platform's (ExitMeanings).
+const std::array<std::pair<TExitCode, const char*>, 9> ExitKinds = {{
+    {ExitDone, "done"},
+    {ExitFailed, "failed"},
+    {ExitUsage, "usage"},
+    {ExitNotInstalled, "not-installed"},
+    {ExitTooOld, "too-old"},
+    {ExitReadError, "read-error"},
+    {ExitNotOwner, "not-owner"},
+    {ExitNoConfigFile, "no-config-file"},
+    {ExitNotPrefix, "not-prefix"},
 }};
 
-// The help's lines for the options, in the order the help gives them; the
-// prefix's options only where there are Wine prefixes.
-enum TWhere { Everywhere, WithPrefixes, WithoutPrefixes };
-struct TOptionLine {
-    const char* Text;
-    TWhere Where;
-};
-const TOptionLine OptionLines[] = {
-    {"  --status           print the stored protocol, ftp or http\n", Everywhere},
-    {"  --set http|ftp     settle the host on the protocol: http is Protocol=http with\n"
-     "                     InitDir=korvane/oBRX, ftp is both keys absent\n",
-     Everywhere},
-    {"  --check            with --set, say what would be done and write nothing\n", Everywhere},
-    {"  --quiet            with --set, print nothing on success\n", Everywhere},
-    {"  --prefix DIR       use the Wine prefix DIR (an absolute path)\n", WithPrefixes},
-    {"  --json             print one JSON object (an array for --list-prefixes)\n", WithPrefixes},
-    {"  --json             print one JSON object\n", WithoutPrefixes},
-    {"  --list-prefixes    print each prefix that holds Halvora, one a line\n", WithPrefixes},
-    {"  -h, --help         print this help\n", Everywhere},
-    {"  --version          print the version\n", Everywhere},
-};
+// Names joined as a sentence says them: "A, B and C".
+std::string Listed(const std::vector<std::string>& Names) {
+    std::string Text;
+    for (size_t I = 0; I < Names.size(); ++I)
+        Text += (I == 0 ? "" : I + 1 == Names.size() ? " and " : ", ") + Names[I];
+    return Text;
+}
 
+// The commands of Bits (Commands()), as the table names them.
+std::vector<std::string> CommandNames(unsigned Bits) {
+    std::vector<std::string> Names;
+    for (const TOptionRow& Row : OptionTable())
+        if (Row.Kind == TOptionRow::Command && (Bits >> Row.Action & 1))
+            Names.push_back(Row.Name);
+    return Names;
+}
+
+unsigned AllCommands() {
+    unsigned Bits = 0;
+    for (const TOptionRow& Row : OptionTable())
+        if (Row.Kind == TOptionRow::Command)
+            Bits |= Commands({Row.Action});
+    return Bits;
+}
+
+// The option as the usage gives it: its spellings and its value's name.
+std::string Spelled(const TOptionRow& Row, const char* Between) {
+    std::string Text;
+    for (const char* Alias : {Row.Alias, Row.Alias2})
+        if (Alias)
+            Text += std::string(Alias) + Between;
+    Text += Row.Name;
+    return Row.Value ? Text + " " + Row.Value : Text;
+}
+
+// One line a command, each with the modifiers that go with it: the one that
+// takes a value (the folder it acts on) first, then the flags.
 std::string UsageLines() {
     const std::string Name = std::string("  ") + CommandName;
-    const std::string Prefix = HasPrefixes ? " [--prefix DIR]" : "";
     std::string Text = "Usage:\n";
-    if (HasPrefixes)
-        Text += Name + std::string(32 - Name.size(), ' ') + "the window\n";
-    Text += Name + " --status" + Prefix + " [--json]\n";
-    Text += Name + " --set http|ftp" + Prefix + " [--check] [--quiet] [--json]\n";
-    if (HasPrefixes)
-        Text += Name + " --list-prefixes [--json]\n";
-    return Text + Name + " -h|--help\n" + Name + " --version\n";
+    if (WithoutArguments)
+        Text += Name + std::string(32 - Name.size(), ' ') + WithoutArguments + "\n";
+    for (const TOptionRow& Command : OptionTable()) {
+        if (Command.Kind != TOptionRow::Command)
+            continue;
+        Text += Name + " " + Spelled(Command, "|");
+        for (bool WithValue : {true, false})
+            for (const TOptionRow& Row : OptionTable())
+                if (Row.Kind == TOptionRow::Modifier && (Row.GoesWith >> Command.Action & 1) &&
+                    (Row.Value != nullptr) == WithValue)
+                    Text += " [" + Spelled(Row, "|") + "]";
+        Text += "\n";
+    }
+    return Text;
+}
+
+// The help's line of each option that this platform takes, its words in a
+// column of their own.
+std::string OptionLines() {
+    const std::string Column(21, ' ');
+    std::string Text;
+    for (const TOptionRow& Row : OptionTable()) {
+        if (Row.Kind == TOptionRow::Refused)
+            continue;
+        std::string Line = "  " + Spelled(Row, ", ");
+        Line += std::string(Line.size() < Column.size() ? Column.size() - Line.size() : 1, ' ');
+        for (char C : std::string_view(Row.Help))
+            Line += C == '\n' ? "\n" + Column : std::string(1, C);
+        Text += Line + "\n";
+    }
+    return Text;
 }
 
 std::string TryHelp() {
     return std::string("Try '") + CommandName + " --help'.\n";
 }
 
-// The meaning of an exit code here: those of a prefix only where there are
-// prefixes (nothing elsewhere).
-const char* MeaningHere(const TExitCodeRow& Row) {
-    if (HasPrefixes)
-        return Row.Meaning;
-    if (Row.Code == ExitNotOwner || Row.Code == ExitNotPrefix)
-        return nullptr;
-    if (Row.Code == ExitNotInstalled)
-        return "Halvora not installed";
-    return Row.Code == ExitUsage ? "a bad option or value" : Row.Meaning;
+} // namespace
+
+std::string TakeSet(TOptions& Options, std::string_view Value) {
+    if (Value != HttpProtocol && Value != FtpProtocol)
+        return "--set takes http or ftp, not \"" + ShownName(Value) + "\".";
+    if (Options.Action == Set && Options.Target != Value)
+        return "--set is given twice, with different values.";
+    Options.Target = Value;
+    return {};
 }
 
-} // namespace
+std::string TakeCheck(TOptions& Options, std::string_view) {
+    Options.Check = true;
+    return {};
+}
+
+std::string TakeQuiet(TOptions& Options, std::string_view) {
+    Options.Quiet = true;
+    return {};
+}
+
+std::string TakeJson(TOptions& Options, std::string_view) {
+    Options.Json = true;
+    return {};
+}
+
+std::span<const TExitCodeRow> ExitCodeTable() {
+    static const std::vector<TExitCodeRow> Rows = [] {
+        std::vector<TExitCodeRow> Made;
+        for (const TExitMeaning& Here : ExitMeanings())
+            for (const auto& [Code, Kind] : ExitKinds)
+                if (Code == Here.Code)
+                    Made.push_back({Code, Kind, Here.Meaning});
+        return Made;
+    }();
+    return Rows;
+}
 
 void Out(const std::string& Text) {
     WriteOutput(Text);
@@ -113,7 +176,7 @@ std::string Filled(const std::string& Words) {
 }
 
 void Err(const std::string& Text) {
-    WriteError(ErrorLine(Text));
+    WriteError(std::string(CommandName) + ": " + Text + "\n");
 }
 
 TJson JsonPath(const std::string& Bytes) {
@@ -138,9 +201,9 @@ TJson JsonOptional(const std::optional<std::string>& Ansi) {
 }
 
 const char* KindOf(TExitCode Code) {
-    for (const TExitCodeRow& Row : ExitCodes)
-        if (Row.Code == Code)
-            return Row.Kind;
+    for (const auto& [Known, Kind] : ExitKinds)
+        if (Known == Code)
+            return Kind;
     return "failed";
 }
 
@@ -162,19 +225,47 @@ std::string Quoted(std::string_view Arg) {
     return "\"" + ShownName(Arg) + "\"";
 }
 
-// Parses argv into Options; an empty result means success. Options given
-// twice must agree.
+// The row that Name spells; null for none.
+const TOptionRow* RowNamed(std::string_view Name) {
+    for (const TOptionRow& Row : OptionTable())
+        if (Name == Row.Name || (Row.Alias && Name == Row.Alias) ||
+            (Row.Alias2 && Name == Row.Alias2))
+            return &Row;
+    return nullptr;
+}
+
+// The sentence for modifiers given without a command they go with: the
+// modifiers that go with the same commands are named together.
+std::string Misplaced(const TOptions& Options, const std::vector<const TOptionRow*>& Given) {
+    const auto Table = OptionTable();
+    for (auto Row = Table.begin(); Row != Table.end(); ++Row) {
+        if (Row->Kind != TOptionRow::Modifier || (Row->GoesWith >> Options.Action & 1))
+            continue;
+        bool Earlier = std::any_of(Table.begin(), Row, [&](const TOptionRow& Other) {
+            return Other.Kind == TOptionRow::Modifier && Other.GoesWith == Row->GoesWith;
+        });
+        if (Earlier)
+            continue;
+        std::vector<std::string> Group;
+        bool Among = false;
+        for (const TOptionRow& Other : Table)
+            if (Other.Kind == TOptionRow::Modifier && Other.GoesWith == Row->GoesWith) {
+                Group.push_back(Other.Name);
+                Among = Among || std::find(Given.begin(), Given.end(), &Other) != Given.end();
+            }
+        if (Among)
+            return Listed(Group) + (Group.size() > 1 ? " go" : " goes") + " with " +
+                   Listed(CommandNames(Row->GoesWith & AllCommands())) + " only.";
+    }
+    return {};
+}
+
+// Parses argv into Options by the option table; an empty result means
+// success. An option given twice must agree with itself.
 std::string Parse(int argc, char** argv, TOptions& Options) {
-    auto SetAction = [&](TAction Action) {
-        if (Options.Action != NoAction && Options.Action != Action)
-            return false;
-        Options.Action = Action;
-        return true;
-    };
+    std::vector<const TOptionRow*> Given;
     for (int I = 1; I < argc; ++I) {
         std::string_view Arg = argv[I];
-        if (Arg == "-h")
-            Arg = "--help";
         // "--set VALUE" and "--prefix VALUE" as well as the "=" forms.
         std::optional<std::string_view> Value;
         std::string_view Name = Arg;
@@ -182,73 +273,36 @@ std::string Parse(int argc, char** argv, TOptions& Options) {
             Name = Arg.substr(0, Equals);
             Value = Arg.substr(Equals + 1);
         }
-        if (!HasPrefixes && (Name == "--prefix" || Name == "--list-prefixes"))
-            return std::string(Name) +
-                   " is for a Wine prefix, and there is none here: the host is found in this "
-                   "system's registry.";
-        bool TakesValue = Name == "--set" || Name == "--prefix";
-        if (TakesValue && !Value) {
+        const TOptionRow* Row = RowNamed(Name);
+        if (Row && Row->Kind == TOptionRow::Refused)
+            return std::string(Name) + " " + Row->Help;
+        if (Row && Row->Value && !Value) {
             if (I + 1 >= argc)
                 return std::string(Name) + " needs a value.";
             Value = argv[++I];
-        } else if (!TakesValue && Value) {
-            return "unknown option " + Quoted(Arg) + ".";
         }
-        bool Ok = true;
-        if (Name == "--status")
-            Ok = SetAction(Status);
-        else if (Name == "--set") {
-            if (*Value != HttpProtocol && *Value != FtpProtocol)
-                return "--set takes http or ftp, not " + Quoted(*Value) + ".";
-            if (Options.Action == Set && Options.Target != *Value)
-                return "--set is given twice, with different values.";
-            Ok = SetAction(Set);
-            Options.Target = *Value;
-        } else if (Name == "--list-prefixes")
-            Ok = SetAction(ListPrefixes);
-        else if (Name == "--help")
-            Ok = SetAction(Help);
-        else if (Name == "--version")
-            Ok = SetAction(Version);
-        else if (Name == "--prefix") {
-            if (Options.Prefix && !SamePrefix(*Options.Prefix, std::string(*Value)))
-                return "--prefix is given twice, with different folders.";
-            Options.Prefix = std::string(*Value);
-        } else if (Name == "--check")
-            Options.Check = true;
-        else if (Name == "--quiet")
-            Options.Quiet = true;
-        else if (Name == "--json")
-            Options.Json = true;
-        else
+        if (!Row || (!Row->Value && Value))
             return "unknown option " + Quoted(Arg) + ".";
-        if (!Ok)
-            return HasPrefixes
-                       ? "Give only one of --status, --set, --list-prefixes, --help and --version."
-                       : "Give only one of --status, --set, --help and --version.";
+        if (Row->Take)
+            if (std::string Why = Row->Take(Options, Value.value_or("")); !Why.empty())
+                return Why;
+        if (Row->Kind == TOptionRow::Command) {
+            if (Options.Action != NoAction && Options.Action != Row->Action)
+                return "Give only one of " + Listed(CommandNames(AllCommands())) + ".";
+            Options.Action = Row->Action;
+        }
+        Given.push_back(Row);
     }
     if (Options.Action == NoAction)
         return "no command given.";
-    if ((Options.Check || Options.Quiet) && Options.Action != Set)
-        return "--check and --quiet go with --set only.";
-    if (Options.Prefix && Options.Action != Status && Options.Action != Set)
-        return "--prefix goes with --status and --set only.";
-    if (Options.Json && Options.Action != Status && Options.Action != Set &&
-        Options.Action != ListPrefixes)
-        return HasPrefixes ? "--json goes with --status, --set and --list-prefixes only."
-                           : "--json goes with --status and --set only.";
-    return std::string();
+    return Misplaced(Options, Given);
 }
 
 std::string HelpText() {
-    std::string Text = UsageLines() + "\nOptions:\n";
-    for (const TOptionLine& Line : OptionLines)
-        if (Line.Where == Everywhere || (Line.Where == WithPrefixes) == HasPrefixes)
-            Text += Line.Text;
+    std::string Text = UsageLines() + "\nOptions:\n" + OptionLines();
     Text += "\n" + WhereLooked() + "\nExit codes:\n";
-    for (const TExitCodeRow& Row : ExitCodes)
-        if (const char* Meaning = MeaningHere(Row))
-            Text += "  " + std::to_string(Row.Code) + "  " + Meaning + "\n";
+    for (const TExitCodeRow& Row : ExitCodeTable())
+        Text += "  " + std::to_string(Row.Code) + "  " + Row.Meaning + "\n";
     return Text;
 }
 
@@ -381,29 +435,36 @@ int SwitchHost(const TOptions& Options, const std::optional<std::string>& Prefix
     const std::string Shown = Gate.ConfigPath.value_or(AnsiToUtf8(Gate.ConfigFile));
 
     TSwitch Result;
-    if (Options.Action == Set) {
-        // A refused write gives the system's reason; --check makes the same
-        // checks the write would make, short of writing, to foresee it.
-        try {
-            Result = SettleBothKeys(Gate.ConfigFile, Options.Target, Options.Check);
-        } catch (const EIniFileException& E) {
-            return Fail(Options, {ExitFailed, WriteFailureText(E, Gate), Shown, Version});
+    try {
+        if (Options.Action == Set) {
+            // A refused write gives the system's reason; --check makes the
+            // same checks the write would make, short of writing, to foresee
+            // it.
+            try {
+                Result = SettleBothKeys(Gate.ConfigFile, Options.Target, Options.Check);
+            } catch (const EIniFileException& E) {
+                return Fail(Options, {ExitFailed, WriteFailureText(E, Gate), Shown, Version});
+            }
+            if (Options.Check && Result.Changed)
+                if (std::optional<std::string> Reason = WriteRefusal(SystemPath))
+                    return Fail(
+                        Options,
+                        {ExitFailed,
+                         "would fail: " +
+                             WriteFailureText(UnableToWriteMessage(Gate.ConfigFile), Gate, *Reason),
+                         Shown, Version});
+        } else {
+            Result.Before = Result.After = ReadStoredKeys(Gate.ConfigFile);
         }
-        if (Options.Check && Result.Changed)
-            if (std::optional<std::string> Reason = WriteRefusal(SystemPath))
-                return Fail(Options, {ExitFailed,
-                                      "would fail: " +
-                                          WriteFailureText(UnableToWriteMessage(Gate.ConfigFile),
-                                                           Gate, *Reason),
-                                      Shown, Version});
-    } else {
-        Result.Before = Result.After = ReadStoredKeys(Gate.ConfigFile);
+    } catch (const EInOutError& E) {
+        // A reader's sentence that speaks of "the file" is told which.
+        std::string Why = QuotedName(AnsiToUtf8(WithFinalPeriod(E.GetMessage())));
+        if (Why.find(AnsiToUtf8(Gate.ConfigFile)) == std::string::npos &&
+            Why.find(Shown) == std::string::npos)
+            Why = QuotedName(Shown) + ": " + Why;
+        return Fail(Options, {ExitReadError, Why, Shown, Version});
     }
     return ReportSwitch(Options, Gate, Result, Prefix, ServerRunning);
-}
-
-std::span<const TExitCodeRow> ExitCodeTable() {
-    return ExitCodes;
 }
 
 namespace {
@@ -421,13 +482,11 @@ int RunCommand(int argc, char** argv) {
         return ExitDone;
     }
     if (Options.Action == Version) {
-        Out(std::string(ProgramName) + " " + ProgramVersion + "\n");
+        Out(std::string(CommandName) + " " + ProgramVersion + "\n");
         return ExitDone;
     }
     try {
-        if (Options.Action == ListPrefixes)
-            return ListHostPrefixes(Options);
-        return StatusOrSet(Options);
+        return RunOnHost(Options);
     } catch (const EInOutError& E) {
         return Fail(Options,
                     {ExitReadError, QuotedName(AnsiToUtf8(WithFinalPeriod(E.GetMessage()))), ""});

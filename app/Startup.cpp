@@ -1,6 +1,6 @@
 #include "app/Startup.h"
 
-#include "app/StartupParts.h"
+#include "app/StartupSystem.h"
 #include "host/HostGate.h"
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/Forms.h"

@@ -1,6 +1,6 @@
 // Start-up: the gate on the host product, then the window. The rules are the
 // same on every platform (Startup.cpp); what a platform adds is its own
-// (StartupParts.h).
+// (StartupSystem.h).
 #pragma once
 
 // Shows "Halvora not installed" or the version message and returns when the

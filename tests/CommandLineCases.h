@@ -13,7 +13,7 @@ struct TCommandCase {
     std::vector<std::string> Args;
     std::string Before; // the host's file
     int Code;
-    std::string Out;   // standard output, exactly; CommandUsage: its start
+    std::string Out;   // standard output, exactly; CommandUsage, CommandJsonObject: its start
     std::string Err;   // the start of standard error
     std::string After; // the file afterwards; empty: as before
 };
@@ -22,20 +22,23 @@ inline const std::string CommandVersion5 = "[System]\r\nCD_Version=5\r\n";
 inline const std::string CommandWithHttp =
     "[System]\r\nCD_Version=5\r\n[Freshlane]\r\nProtocol=http\r\nInitDir=korvane/oBRX\r\n";
 inline const std::string CommandUsage = "Usage:\n";
+inline const std::string CommandJsonObject = "{\"";
 
-// The cases for the command named Command (in the hint to --help), whose
+// The cases for the command named Command (in the hint to --help, before
+// each message and in the version), whose
 // messages name the host's file as FileShown (on Linux its Windows path and,
 // in brackets, its Linux one).
 inline std::vector<TCommandCase> PortableCommandCases(const std::string& Command,
                                                       const std::string& FileShown) {
     const std::string TryHelp = "\nTry '" + Command + " --help'.\n";
+    const std::string Says = Command + ": ";
     const std::string Old = "[System]\r\nCD_Version=4.9\r\n";
     const std::string Section = "[System]\r\nCD_Version=5\r\n[Freshlane]\r\n";
     const std::string TooOld =
-        "flprotocol: You should have Halvora Version 5 or above to use this utility: " + FileShown +
+        Says + "You should have Halvora Version 5 or above to use this utility: " + FileShown +
         " gives version ";
     const std::string NoVersion =
-        "flprotocol: You should have Halvora Version 5 or above to use this utility: " + FileShown +
+        Says + "You should have Halvora Version 5 or above to use this utility: " + FileShown +
         " holds no CD_Version in [System].\n";
     const std::string& Version5 = CommandVersion5;
     const std::string& WithHttp = CommandWithHttp;
@@ -91,6 +94,8 @@ inline std::vector<TCommandCase> PortableCommandCases(const std::string& Command
         {{"--set=http", "--check"}, Version5, 0, "would change: ftp -> http\n", "", ""},
         {{"--check", "--set=ftp"}, Version5, 0, "unchanged: ftp\n", "", ""},
         {{"--set=http", "--quiet"}, Version5, 0, "", "", WithHttp},
+        // --json asks for the object: --quiet leaves it printed.
+        {{"--set=http", "--quiet", "--json", "--check"}, Version5, 0, CommandJsonObject, "", ""},
         // The version found, and the file it was read from; a file without
         // one is too old, and says so rather than a version it does not hold.
         {{"--status"}, Old, 4, "", TooOld + "\"4.9\".\n", ""},
@@ -98,29 +103,29 @@ inline std::vector<TCommandCase> PortableCommandCases(const std::string& Command
         {{"--status"}, "[System]\r\nCD_Versions=5\r\n", 4, "", NoVersion, ""},
         {{"--status"}, "[Other]\r\nCD_Version=5\r\n", 4, "", NoVersion, ""},
         {{"--status"}, "[System]\r\nCD_Version=\r\n", 4, "", TooOld + "\"\".\n", ""},
-        {{"--set=HTTP"}, Version5, 2, "", "flprotocol: --set takes http or ftp", ""},
-        {{"--set"}, Version5, 2, "", "flprotocol: --set needs a value." + TryHelp, ""},
-        {{"--set=http", "--set=ftp"}, Version5, 2, "", "flprotocol: --set is given twice", ""},
-        {{"--stauts"}, Version5, 2, "", "flprotocol: unknown option \"--stauts\"." + TryHelp, ""},
-        {{"--status=x"}, Version5, 2, "", "flprotocol: unknown option \"--status=x\".", ""},
-        {{"--status", "--quiet"}, Version5, 2, "", "flprotocol: --check and --quiet", ""},
+        {{"--set=HTTP"}, Version5, 2, "", Says + "--set takes http or ftp", ""},
+        {{"--set"}, Version5, 2, "", Says + "--set needs a value." + TryHelp, ""},
+        {{"--set=http", "--set=ftp"}, Version5, 2, "", Says + "--set is given twice", ""},
+        {{"--stauts"}, Version5, 2, "", Says + "unknown option \"--stauts\"." + TryHelp, ""},
+        {{"--status=x"}, Version5, 2, "", Says + "unknown option \"--status=x\".", ""},
+        {{"--status", "--quiet"}, Version5, 2, "", Says + "--check and --quiet", ""},
         // A usage error still answers a script that asked for JSON.
         {{"--status", "--json", "--quiet"},
          Version5,
          2,
          "{\"error\":{\"code\":2,\"kind\":\"usage\",\"message\":\"--check and --quiet go "
          "with --set only.\",\"path\":null,\"version\":null}}\n",
-         "flprotocol: --check and --quiet go with --set only." + TryHelp,
+         Says + "--check and --quiet go with --set only." + TryHelp,
          ""},
         {{"--status", "--x\x1b]0;t\a\n"},
          Version5,
          2,
          "",
-         "flprotocol: unknown option \"'--x'$'\\033'']0;t'$'\\a\\n'\"." + TryHelp,
+         Says + "unknown option \"'--x'$'\\033'']0;t'$'\\a\\n'\"." + TryHelp,
          ""},
         {{"--help"}, Version5, 0, CommandUsage, "", ""},
         {{"-h"}, Version5, 0, CommandUsage, "", ""},
-        {{"--version"}, Version5, 0, "flprotocol 1.0.0.0\n", "", ""},
+        {{"--version"}, Version5, 0, Command + " 1.0.0.0\n", "", ""},
     };
 }
 
@@ -132,8 +137,8 @@ inline void ExpectOutcome(const TCommandCase& Case, int Code, const std::string&
     for (const std::string& Arg : Case.Args)
         Label += Arg + " ";
     EXPECT_EQ(Code, Case.Code) << Label << Err;
-    if (Case.Out == CommandUsage)
-        EXPECT_TRUE(Out.starts_with(CommandUsage)) << Label << Out;
+    if (Case.Out == CommandUsage || Case.Out == CommandJsonObject)
+        EXPECT_TRUE(Out.starts_with(Case.Out)) << Label << Out;
     else
         EXPECT_EQ(Out, Case.Out) << Label;
     EXPECT_TRUE(Err.starts_with(Case.Err)) << Label << Err;

@@ -1,7 +1,7 @@
 // The command line's part on Linux: the host in a Wine prefix, chosen with
 // --prefix or found, the prefixes that hold it listed, and a running Wine
 // server warned of.
-#include "app/CommandLineParts.h"
+#include "app/CommandLineSystem.h"
 #include "app/linux/PrefixChoice.h"
 #include "host/linux/HostInPrefix.h"
 #include "platform/launchers/linux/LauncherPrefixes.h"
@@ -18,15 +18,9 @@
 #include <utility>
 
 const char* const CommandName = ProgramName; // the command installed
-const bool HasPrefixes = true;
-std::string WhereLooked() {
-    std::string Launchers;
-    for (const std::string& Name : LauncherNames())
-        Launchers += (Launchers.empty() ? "" : ", ") + Name;
-    return Filled("The prefix is --prefix DIR, else $WINEPREFIX, else ~/.wine when it holds "
-                  "Halvora, else the one prefix of the launchers (" +
-                  Launchers + ") that holds it.");
-}
+const char* const WithoutArguments = "the window";
+
+namespace {
 
 // The same words after the slashes that end them, or the same folder
 // however it is reached (a link to it, "//" inside, "/./"): the folder, not
@@ -37,6 +31,61 @@ bool SamePrefix(const std::string& A, const std::string& B) {
     struct stat First, Second;
     return ::stat(A.c_str(), &First) == 0 && ::stat(B.c_str(), &Second) == 0 &&
            First.st_dev == Second.st_dev && First.st_ino == Second.st_ino;
+}
+
+std::string TakePrefix(TOptions& Options, std::string_view Value) {
+    std::string Folder(Value);
+    if (Options.Prefix && !SamePrefix(*Options.Prefix, Folder))
+        return "--prefix is given twice, with different folders.";
+    Options.Prefix = Folder;
+    return {};
+}
+
+const TOptionRow Rows[] = {
+    StatusOption,
+    SetOption,
+    CheckOption,
+    QuietOption,
+    {"--prefix", TOptionRow::Modifier, TakePrefix, "DIR", NoAction, Commands({Status, Set}),
+     "use the Wine prefix DIR (an absolute path)"},
+    {"--json", TOptionRow::Modifier, TakeJson, nullptr, NoAction,
+     Commands({Status, Set, ListPrefixes}), "print one JSON object (an array for --list-prefixes)"},
+    {"--list-prefixes", TOptionRow::Command, nullptr, nullptr, ListPrefixes, 0,
+     "print each prefix that holds Halvora, one a line"},
+    HelpOption,
+    VersionOption,
+};
+
+const TExitMeaning Meanings[] = {
+    {ExitDone, "done, changed or not"},
+    {ExitFailed, "the write was refused (\"Unable to write to ...\"), the output could not be "
+                 "written, or an unexpected error"},
+    {ExitUsage, "a bad option or value, a relative prefix, or several prefixes and no --prefix"},
+    {ExitNotInstalled, "Halvora not installed (with --list-prefixes: in no prefix)"},
+    {ExitTooOld, "Halvora older than version 5"},
+    {ExitReadError, "a file could not be read: system.reg or the host's file"},
+    {ExitNotOwner, "the prefix belongs to another user"},
+    {ExitNoConfigFile, "the host's configuration file is missing or unreadable"},
+    {ExitNotPrefix, "the folder is not a Wine prefix (missing, or no system.reg)"},
+};
+
+} // namespace
+
+std::span<const TOptionRow> OptionTable() {
+    return Rows;
+}
+
+std::span<const TExitMeaning> ExitMeanings() {
+    return Meanings;
+}
+
+std::string WhereLooked() {
+    std::string Launchers;
+    for (const std::string& Name : LauncherNames())
+        Launchers += (Launchers.empty() ? "" : ", ") + Name;
+    return Filled("The prefix is --prefix DIR, else $WINEPREFIX, else ~/.wine when it holds "
+                  "Halvora, else the one prefix of the launchers (" +
+                  Launchers + ") that holds it.");
 }
 
 namespace {
@@ -124,16 +173,13 @@ template <class TRun> int InOwnPrefix(const TOptions& Options, TRun Run) {
     try {
         return Run(Options);
     } catch (const EPrefixNotOwned& E) {
-        return Fail(Options, {ExitNotOwner, QuotedName(AnsiToUtf8(E.GetMessage())), ""});
+        return Fail(Options, {ExitNotOwner, QuotedName(AnsiToUtf8(E.GetMessage())), E.GetPath()});
     }
 }
 
 } // namespace
 
-int ListHostPrefixes(const TOptions& Options) {
-    return InOwnPrefix(Options, ListPrefixesHolding);
-}
-
-int StatusOrSet(const TOptions& Options) {
-    return InOwnPrefix(Options, StatusOrSetInPrefix);
+int RunOnHost(const TOptions& Options) {
+    return InOwnPrefix(Options,
+                       Options.Action == ListPrefixes ? ListPrefixesHolding : StatusOrSetInPrefix);
 }

@@ -1,7 +1,7 @@
 // Start-up's part in a Wine prefix: the prefix settled before the gate, and
 // the true reasons said on standard error.
+#include "app/StartupSystem.h"
 #include "app/Startup.h"
-#include "app/StartupParts.h"
 #include "app/linux/PrefixChoice.h"
 #include "app/linux/PrefixChooser.h"
 #include "host/linux/HostInPrefix.h"

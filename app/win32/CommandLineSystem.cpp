@@ -1,7 +1,7 @@
 // The command line's part on Windows: the host found in this system's
 // registry, and text shown in the console in Unicode and given to a pipe or a
 // file in UTF-8.
-#include "app/CommandLineParts.h"
+#include "app/CommandLineSystem.h"
 #include "host/HostProduct.h"
 #include "platform/system/win32/SystemError.h"
 #include "platform/system/win32/Windows.h"
@@ -9,8 +9,52 @@
 
 #include <utility>
 
-const char* const CommandName = "flprotocol-cli"; // the program's file, flprotocol-cli.exe
-const bool HasPrefixes = false;
+// The program's file, flprotocol-cli.exe: one name in the usage, the
+// messages and the version.
+const char* const CommandName = "flprotocol-cli";
+const char* const WithoutArguments = nullptr; // the window is flprotocol.exe
+
+namespace {
+
+// Windows has no Wine prefix: its options are known, and refused with why.
+constexpr const char NoPrefixHere[] =
+    "is for a Wine prefix, and there is none here: the host is found in this system's registry.";
+
+const TOptionRow Rows[] = {
+    StatusOption,
+    SetOption,
+    CheckOption,
+    QuietOption,
+    {"--json", TOptionRow::Modifier, TakeJson, nullptr, NoAction, Commands({Status, Set}),
+     "print one JSON object"},
+    // "/?" as every Windows program takes it.
+    {"--help", TOptionRow::Command, nullptr, nullptr, Help, 0, "print this help", "-h", "/?"},
+    VersionOption,
+    {"--prefix", TOptionRow::Refused, nullptr, nullptr, NoAction, 0, NoPrefixHere},
+    {"--list-prefixes", TOptionRow::Refused, nullptr, nullptr, NoAction, 0, NoPrefixHere},
+};
+
+// Exit codes 6 and 8 are a Wine prefix's, and there is no system.reg.
+const TExitMeaning Meanings[] = {
+    {ExitDone, "done, changed or not"},
+    {ExitFailed, "the write was refused (\"Unable to write to ...\"), the output could not be "
+                 "written, or an unexpected error"},
+    {ExitUsage, "a bad option or value"},
+    {ExitNotInstalled, "Halvora not installed"},
+    {ExitTooOld, "Halvora older than version 5"},
+    {ExitReadError, "the host's file could not be read to its end"},
+    {ExitNoConfigFile, "the host's configuration file is missing or unreadable"},
+};
+
+} // namespace
+
+std::span<const TOptionRow> OptionTable() {
+    return Rows;
+}
+
+std::span<const TExitMeaning> ExitMeanings() {
+    return Meanings;
+}
 std::string WhereLooked() {
     return Filled(std::string("The host is the one that HKEY_LOCAL_MACHINE") + HostKeyPath +
                   " names (ServerPath), in the registry's 32-bit view.");
@@ -70,15 +114,6 @@ void WriteError(const std::string& Text) {
     Write(STD_ERROR_HANDLE, Text);
 }
 
-int ListHostPrefixes(const TOptions& Options) {
-    // Parsing refuses --list-prefixes here; nothing reaches this.
-    return Fail(Options, {ExitUsage, "--list-prefixes is for a Wine prefix.", ""});
-}
-
-bool SamePrefix(const std::string& A, const std::string& B) {
-    return A == B; // parsing refuses --prefix here first
-}
-
-int StatusOrSet(const TOptions& Options) {
+int RunOnHost(const TOptions& Options) {
     return SwitchHost(Options, std::nullopt);
 }

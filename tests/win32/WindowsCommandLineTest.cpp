@@ -62,17 +62,37 @@ protected:
 TEST_F(WindowsCommandLine, OutcomesAndExitCodes) {
     const std::string File = Host.Path("Parmolet.ini");
     std::vector<TCommandCase> Cases = PortableCommandCases("flprotocol-cli", File);
-    Cases.insert(Cases.end(),
-                 {
-                     // No --list-prefixes to name, where there are no Wine prefixes.
-                     {{"--status", "--set=ftp"},
-                      CommandVersion5,
-                      2,
-                      "",
-                      "flprotocol: Give only one of --status, --set, --help and --version.\n"
-                      "Try 'flprotocol-cli --help'.\n",
-                      ""},
-                 });
+    Cases.insert(
+        Cases.end(),
+        {
+            // No --list-prefixes to name, where there are no Wine prefixes.
+            {{"--status", "--set=ftp"},
+             CommandVersion5,
+             2,
+             "",
+             "flprotocol-cli: Give only one of --status, --set, --help and --version.\n"
+             "Try 'flprotocol-cli --help'.\n",
+             ""},
+            {{"--list-prefixes", "--json"},
+             CommandVersion5,
+             2,
+             "{\"error\":{\"code\":2,\"kind\":\"usage\",\"message\":\"--list-prefixes is "
+             "for a Wine prefix, and there is none here: the host is found in this "
+             "system's registry.\",\"path\":null,\"version\":null}}\n",
+             "flprotocol-cli: --list-prefixes is for a Wine prefix",
+             ""},
+            {{"--json"},
+             CommandVersion5,
+             2,
+             "{\"error\":{\"code\":2,\"kind\":\"usage\",\"message\":\"no command "
+             "given.\",\"path\":null,\"version\":null}}\n",
+             "flprotocol-cli: no command given.",
+             ""},
+            // The help as Windows programs give it.
+            {{"/?"}, CommandVersion5, 0, CommandUsage, "", ""},
+            {{"/?", "--help"}, CommandVersion5, 0, CommandUsage, "", ""},
+            {{"/?", "--version"}, CommandVersion5, 2, "", "flprotocol-cli: Give only one of", ""},
+        });
     for (const TCommandCase& Case : Cases) {
         ASSERT_TRUE(WriteBytes(File, Case.Before));
         TRun Result = RunHere(Case.Args, Captures);
@@ -80,6 +100,24 @@ TEST_F(WindowsCommandLine, OutcomesAndExitCodes) {
                       ReadBytes(File).value_or("(none)"));
         EXPECT_EQ(FolderEntries(Host.Name()), "Parmolet.ini") << "nothing left beside";
     }
+}
+
+// The help names what this program is and has: its own name, no Wine
+// prefix and no system.reg, and the exit codes of its table alone.
+TEST_F(WindowsCommandLine, HelpSaysWhatWindowsHas) {
+    TRun Help = RunHere({"/?"}, Captures);
+    EXPECT_EQ(Help.Code, 0);
+    for (const char* Absent : {"system.reg", "prefix", "flprotocol --", "\n  6  ", "\n  8  "})
+        EXPECT_EQ(Help.Out.find(Absent), std::string::npos) << Absent << "\n" << Help.Out;
+    for (const char* Present :
+         {"  flprotocol-cli -h|/?|--help\n", "  -h, /?, --help     print this help\n",
+          "  5  the host's file could not be read to its end\n",
+          "(--json's object is\n                     printed all the same)\n"})
+        EXPECT_NE(Help.Out.find(Present), std::string::npos) << Present << "\n" << Help.Out;
+    for (const TExitCodeRow& Row : ExitCodeTable())
+        EXPECT_NE(Help.Out.find("  " + std::to_string(Row.Code) + "  " + Row.Meaning + "\n"),
+                  std::string::npos)
+            << Row.Code;
 }
 
 } // namespace

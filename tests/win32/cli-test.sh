@@ -18,9 +18,12 @@ printf '%s' "$Start" >"$File"
 host_key 'C:\Halvora'
 
 cli --version
-check "--version" 0 "flprotocol 1.0.0.0"
+check "--version" 0 "flprotocol-cli 1.0.0.0"
 cli --help
 check "--help" 0 "$Out"
+Help=$Out
+cli '/?'
+check "/? gives the help" 0 "$Help"
 case $Out in
 *--prefix* | *--list-prefixes*) fault "--help lists the Wine prefix's options" ;;
 *"Usage:"*"flprotocol-cli --status [--json]"*"Exit codes:"*) echo "ok: --help's usage" ;;
@@ -34,7 +37,7 @@ for Args in --status "--status --json" --version; do
     # shellcheck disable=SC2086 # the options are words
     run bash -c 'exec wine "$@" >/dev/full' wine "$Cli" $Args
     check "$Args to a full device" 1 ""
-    has "$Args's write error" "flprotocol: write error: "
+    has "$Args's write error" "flprotocol-cli: write error: "
 done
 cli --set=http
 check "--set=http" 0 "changed: ftp -> http"
@@ -82,7 +85,7 @@ for _ in $(seq 30); do
         if [ "$Code" != 0 ]; then
             Refusals=$((Refusals + 1))
             case $Code:$Err in
-            "1:flprotocol: Unable to write to C:\Halvora\Parmolet.ini: another program changed it at each of "*) ;;
+            "1:flprotocol-cli: Unable to write to C:\Halvora\Parmolet.ini: another program changed it at each of "*) ;;
             *) Wrong=$((Wrong + 1)) && echo "  $Code: $Err" ;;
             esac
         fi
@@ -110,10 +113,10 @@ printf '%s' "$Start" >"$File"
 wine attrib +r 'C:\Halvora\Parmolet.ini' >/dev/null
 cli --set=http --check
 check "--check of a read-only file" 1 ""
-has "the foreseen refusal" 'flprotocol: would fail: Unable to write to C:\Halvora\Parmolet.ini: '
+has "the foreseen refusal" 'flprotocol-cli: would fail: Unable to write to C:\Halvora\Parmolet.ini: '
 cli --set=http
 check "--set of a read-only file" 1 ""
-has "the refusal" 'flprotocol: Unable to write to C:\Halvora\Parmolet.ini: '
+has "the refusal" 'flprotocol-cli: Unable to write to C:\Halvora\Parmolet.ini: '
 wine attrib -r 'C:\Halvora\Parmolet.ini' >/dev/null
 same "the read-only file as it was" "$File" "$Start"
 
@@ -137,7 +140,7 @@ fi
 printf '[System]\r\nCD_Version=4\r\n' >"$File"
 cli --status
 check "a host older than version 5" 4 ""
-has "the too-old message" "flprotocol: You should have Halvora Version 5 or above to use this utility"
+has "the too-old message" "flprotocol-cli: You should have Halvora Version 5 or above to use this utility"
 printf '[System]\r\nOther=5\r\n' >"$File"
 cli --status --json
 check "a host file without a version" 4 '{"error":{"code":4,"kind":"too-old","message":"You should have Halvora Version 5 or above to use this utility: C:\\Halvora\\Parmolet.ini holds no CD_Version in [System].","path":"C:\\Halvora\\Parmolet.ini","version":null}}'
@@ -157,7 +160,7 @@ printf '%s' "$Start" >"$File"
 host_key -
 cli --status
 check "no host key" 3 ""
-has "the not-installed message" "flprotocol: Halvora not installed: the registry holds no HKEY_LOCAL_MACHINE\\Software\\Korvane\\OBRX4 with a ServerPath."
+has "the not-installed message" "flprotocol-cli: Halvora not installed: the registry holds no HKEY_LOCAL_MACHINE\\Software\\Korvane\\OBRX4 with a ServerPath."
 wine reg add "$HostKey" /v ServerPath /d 'C:\Halvora' /reg:64 /f >/dev/null
 cli --status
 check "the key only in the registry's 64-bit view" 3 ""
@@ -178,10 +181,10 @@ if [ -f "$Refused/Parmolet.ini" ]; then
     Before=$(od -c "$Refused/Parmolet.ini")
     cli --set=http
     check "a refused write" 1 ""
-    has "the refusal's message" 'flprotocol: Unable to write to C:\flp-refused\Parmolet.ini: '
+    has "the refusal's message" 'flprotocol-cli: Unable to write to C:\flp-refused\Parmolet.ini: '
     cli --set=http --check
     check "a refused write foreseen" 1 ""
-    has "the foreseen refusal's message" 'flprotocol: would fail: Unable to write to C:\flp-refused\Parmolet.ini: '
+    has "the foreseen refusal's message" 'flprotocol-cli: would fail: Unable to write to C:\flp-refused\Parmolet.ini: '
     [ "$(od -c "$Refused/Parmolet.ini")" = "$Before" ] || fault "the refused file changed"
     [ "$(ls -A "$Refused")" = Parmolet.ini ] || fault "files left beside: $(ls -A "$Refused")"
 elif [ -n "${CI:-}" ]; then

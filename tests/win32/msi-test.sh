@@ -103,7 +103,7 @@ installed() {
     if [ -n "${3:-}" ]; then
         Version=$(wine "$2\\flprotocol-cli.exe" --version 2>&1) || fail "the installed command line: $Version"
         case $Version in
-        "flprotocol "[0-9]*) ;;
+        "flprotocol-cli "[0-9]*) ;;
         *) fail "the installed command line's --version: $Version" ;;
         esac
     fi

@@ -120,7 +120,7 @@ std::string NotOwnedMessage(const std::string& Path, const TPrefixOwner& Owner) 
 void CheckPrefixOwner(const std::string& Path) {
     std::optional<TPrefixOwner> Owner = PrefixOwner(Path);
     if (Owner && Owner->Id != ::geteuid())
-        throw EPrefixNotOwned(Utf8ToAnsi(NotOwnedMessage(Path, *Owner)));
+        throw EPrefixNotOwned(Utf8ToAnsi(NotOwnedMessage(Path, *Owner)), Path);
 }
 
 std::string NotAbsolutePrefixMessage(const std::string& Source, const std::string& Value) {

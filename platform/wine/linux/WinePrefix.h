@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <utility>
 
 // The home folder as Wine takes it: $HOME, or the password database's entry
 // for the user when HOME is unset.
@@ -21,8 +22,14 @@ std::string RelativeHomeError();
 // one sentence naming the prefix, its owner and how to run as that user.
 class EPrefixNotOwned : public Exception {
 public:
-    using Exception::Exception;
+    EPrefixNotOwned(std::string AMessage, std::string APath)
+        : Exception(std::move(AMessage)), Path(std::move(APath)) {}
     std::string GetClassName() const override { return "EPrefixNotOwned"; }
+    // The prefix's folder, as it was named.
+    const std::string& GetPath() const { return Path; }
+
+private:
+    std::string Path;
 };
 
 // The owner of the folder Path names (links followed): the user's name, or

@@ -1,5 +1,6 @@
-// What start-up leaves to each platform (linux/StartupSystem.cpp in a Wine
-// prefix, win32/StartupSystem.cpp on Windows).
+// What each platform's start-up part (linux/StartupSystem.cpp in a Wine
+// prefix, win32/StartupSystem.cpp on Windows) gives the shared part
+// (Startup.cpp).
 #pragma once
 
 #include <string>
