@@ -204,8 +204,9 @@ TEST_F(Desktop, FormAsDesignedOnThisScreen) {
 }
 
 // Tab from the focused button moves through the controls in tab order, and
-// Enter then presses the default button wherever the focus is: the click
-// records the control that had the focus and ends the loop.
+// Enter then presses the default button wherever the focus is, which keeps
+// its look (BS_DEFPUSHBUTTON) as a dialog's does: the click records the
+// control that had the focus and the button's style, and ends the loop.
 TEST_F(Desktop, TabMovesInTabOrderAndEnterPressesTheDefaultButton) {
     struct TCase {
         int Tabs;
@@ -215,8 +216,10 @@ TEST_F(Desktop, TabMovesInTabOrderAndEnterPressesTheDefaultButton) {
         Application->ResetForTest();
         Application->CreateForm(Form);
         HWND Focused = nullptr;
-        Form->OnClick = [&Focused] {
+        LONG Look = 0;
+        Form->OnClick = [&] {
             Focused = GetFocus();
+            Look = GetWindowLongA(HandleOf(Form->Button1), GWL_STYLE) & BS_TYPEMASK;
             Application->Terminate();
         };
         Form->Show();
@@ -229,6 +232,7 @@ TEST_F(Desktop, TabMovesInTabOrderAndEnterPressesTheDefaultButton) {
         Application->Run();
         TWinControl* Expected[] = {Form->Button1, Form->Edit1, Form->Edit2};
         EXPECT_EQ(Focused, HandleOf(Expected[Case.Expected])) << Case.Tabs << " Tab(s)";
+        EXPECT_EQ(Look, BS_DEFPUSHBUTTON) << Case.Tabs << " Tab(s)";
     }
 }
 

@@ -72,6 +72,21 @@ bool FormMessage(TForm& Form, HWND Window, UINT Message, WPARAM W, LPARAM L, LRE
             return true;
         }
         return false;
+    case DM_SETDEFID:
+        // The dialog manager names the default button again as the focus
+        // leaves a button; a dialog's own procedure gives it the default's
+        // look and takes it from the one before, and so does a form.
+        if (auto* Button =
+                dynamic_cast<TButton*>(ControlOf(GetDlgItem(Window, static_cast<int>(W))))) {
+            TButton* Before = Form.GetDefaultButton();
+            if (Before && Before != Button)
+                SendMessageA(Before->GetWidget()->Handle, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+            SendMessageA(Button->GetWidget()->Handle, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+            Form.SetDefaultButton(Button);
+            Result = TRUE;
+            return true;
+        }
+        return false;
     case WM_CTLCOLORSTATIC:
         // A read-only edit is painted as a static text, in the dialog's face,
         // unless its holder says otherwise: it keeps the edit's own colour.
@@ -316,13 +331,39 @@ void TApplication::Initialize() {
     Owner = Made;
 }
 
+namespace {
+
+// The dialog's rule for the default button's look: while the focus is on
+// another push button, that one looks the default (the dialog manager gives
+// it the look); anywhere else the default button does. The dialog manager
+// takes the look from a button that the focus leaves, and a dialog's own
+// procedure gives it back to the default; a form, which has none, does it
+// here.
+void KeepDefaultLook(HWND Top) {
+    TForm* Form = FormOf(Top);
+    TButton* Default = Form ? Form->GetDefaultButton() : nullptr;
+    if (!Default)
+        return;
+    HWND Focus = GetFocus();
+    if (Focus && IsChild(Top, Focus) &&
+        (SendMessageA(Focus, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
+        return;
+    HWND Button = Default->GetWidget()->Handle;
+    if ((GetWindowLongA(Button, GWL_STYLE) & BS_TYPEMASK) != BS_DEFPUSHBUTTON)
+        SendMessageA(Button, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+}
+
+} // namespace
+
 void TApplication::RunLoop() {
     MSG Message;
     while (GetMessageA(&Message, nullptr, 0, 0) > 0) {
         // Keys for a form go through the dialog manager: Tab, Enter.
         HWND Top = Message.hwnd ? GetAncestor(Message.hwnd, GA_ROOT) : nullptr;
-        if (Top && IsFormWindow(Top) && IsDialogMessageA(Top, &Message))
+        if (Top && IsFormWindow(Top) && IsDialogMessageA(Top, &Message)) {
+            KeepDefaultLook(Top);
             continue;
+        }
         TranslateMessage(&Message);
         DispatchMessageA(&Message);
     }
