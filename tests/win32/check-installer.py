@@ -3,9 +3,12 @@
 msitools, no Wine needed: the installer a per-machine product named TITLE,
 version VERSION, for ARCH (x86 or x64), its two programs in "TITLE" under
 the platform's Program Files, a Start-menu shortcut TITLE to the window
-program, and a major upgrade by LATER.msi (the same package as a later
+program, the licence beside them, the programs' file versions, the icon of
+Programs and Features, the install folder on the machine's PATH (removed
+with the product), and a major upgrade that replaces an installed build of
+the same version too and is made by LATER.msi (the same package as a later
 version: the same upgrade code, another product code); the zip the same two
-programs, byte for byte, for the same machine.
+programs and licence, byte for byte, for the same machine.
    check-installer.py INSTALLER.msi LATER.msi PROGRAMS.zip TITLE VERSION ARCH
 Exits 77 (skipped) without msitools, unless CI is set."""
 import os
@@ -18,6 +21,8 @@ import zipfile
 
 Msi, Later, Zip, Title, Version, Arch = sys.argv[1:7]
 Programs = {"flprotocol.exe", "flprotocol-cli.exe"}
+Licence = "LICENSE.txt"
+Shipped = Programs | {Licence}
 # The installer's platform: its summary's template, the Program Files folder,
 # the components' 64-bit bit (msidbComponentAttributes64bit) and the
 # programs' machine.
@@ -36,7 +41,11 @@ Faults = []
 
 
 def Table(Package, Name):
-    """The rows of one table, each a dict of its columns."""
+    """The rows of one table, each a dict of its columns; none where the
+    package has no such table."""
+    if Name not in subprocess.run(["msiinfo", "tables", Package], check=True,
+                                  capture_output=True, text=True).stdout.split():
+        return []
     Text = subprocess.run(["msiinfo", "export", Package, Name], check=True,
                           capture_output=True, text=True).stdout
     Lines = Text.replace("\r\n", "\n").rstrip("\n").split("\n")
@@ -67,7 +76,18 @@ Want("ALLUSERS (a per-machine install)", Own.get("ALLUSERS"), "1")
 Folders = {Row["Directory"]: Row for Row in Table(Msi, "Directory")}
 Files = {Row["FileName"]: Row for Row in Table(Msi, "File")}
 Components = {Row["Component"]: Row for Row in Table(Msi, "Component")}
-Want("the files", set(Files), Programs)
+Want("the files", set(Files), Shipped)
+for Name in Programs & set(Files):
+    # Windows Installer replaces a versioned file by its version.
+    Want(f"{Name}'s file version", Files[Name]["Version"], Version)
+Want("ARPPRODUCTICON", Own.get("ARPPRODUCTICON") in {Row["Name"] for Row in Table(Msi, "Icon")},
+     True)
+# The install folder at the end of the machine's PATH, with the command line,
+# and out of it again on removal.
+Environment = [(Row["Name"], Row["Value"], Row["Component_"]) for Row in Table(Msi, "Environment")]
+if "flprotocol-cli.exe" in Files:
+    Want("the PATH entry", Environment,
+         [("=-*PATH", "[~];[INSTALLFOLDER]", Files["flprotocol-cli.exe"]["Component_"])])
 for Name, File in Files.items():
     Component = Components.get(File["Component_"], {})
     Folder = Folders.get(Component.get("Directory_"), {})
@@ -91,9 +111,14 @@ Want("the Start menu's parent", Folders.get("ProgramMenuFolder", {}).get("Direct
 Upgrades = [Row for Row in Table(Msi, "Upgrade")
             if Row["UpgradeCode"] == Own.get("UpgradeCode") and not int(Row["Attributes"]) & 2]
 Want("the versions that an install removes", [Row["VersionMax"] for Row in Upgrades], [Version])
+# msidbUpgradeAttributesVersionMaxInclusive: another build of this version
+# is removed too.
+Want("the upgrade's bound includes this version",
+     [bool(int(Row["Attributes"]) & 512) for Row in Upgrades], [True])
 Actions = {Row["Action"] for Row in Table(Msi, "InstallExecuteSequence")}
-if "RemoveExistingProducts" not in Actions:
-    Faults.append("no RemoveExistingProducts in the install's sequence")
+for Action in ("RemoveExistingProducts", "WriteEnvironmentStrings", "RemoveEnvironmentStrings"):
+    if Action not in Actions:
+        Faults.append(f"no {Action} in the install's sequence")
 Next = Properties(Later)
 Want("the later package's upgrade code", Next.get("UpgradeCode"), Own.get("UpgradeCode"))
 if Next.get("ProductCode") == Own.get("ProductCode"):
@@ -110,11 +135,15 @@ with tempfile.TemporaryDirectory() as Scratch:
     Extracted = {Name: os.path.join(Folder, Name)
                  for Folder, _, Names in os.walk(Scratch) for Name in Names}
     with zipfile.ZipFile(Zip) as Archive:
-        Want("the zip's files", set(Archive.namelist()), Programs)
-        for Name in Programs & set(Archive.namelist()):
+        Want("the zip's files", set(Archive.namelist()), Shipped)
+        for Name in Shipped & set(Archive.namelist()):
             Data = Archive.read(Name)
-            Pe = struct.unpack_from("<I", Data, 0x3C)[0]
-            Want(f"{Name}'s machine", struct.unpack_from("<H", Data, Pe + 4)[0], Machine)
+            if Name in Programs:
+                Pe = struct.unpack_from("<I", Data, 0x3C)[0]
+                Want(f"{Name}'s machine", struct.unpack_from("<H", Data, Pe + 4)[0], Machine)
+            else:
+                Source = os.path.join(os.path.dirname(__file__), "..", "..", "LICENSE")
+                Want("the licence", Data, open(Source, "rb").read())
             Installed = Extracted.get(Name)
             if not Installed or open(Installed, "rb").read() != Data:
                 Faults.append(f"the zip's {Name} is not the installer's")

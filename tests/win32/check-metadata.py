@@ -2,8 +2,9 @@
 """Fails unless a Windows program is what the build promises: a console
 program for the given machine, that loads at any address and runs no data
 (ASLR, DEP), needs no DLL but the system's own, and carries the version
-resource (file and product version VERSION, numbers and strings) and a
-manifest that asks for the execution level LEVEL and names Windows 7 to 11.
+resource (file and product version VERSION, numbers and strings), an icon,
+and a manifest for its own processor that asks for the execution level
+LEVEL and names Windows 7 to 11.
 With "window", a GUI program instead, whose manifest asks for the common
 controls of version 6 and declares it DPI-aware.
    check-metadata.py PROGRAM.exe VERSION LEVEL [window]"""
@@ -81,7 +82,24 @@ for Key in ("FileVersion", "ProductVersion"):
             (Version + "\0").encode("utf-16-le") not in Data:
         Faults.append(f"no {Key} string {Version}")
 
-# The manifest.
+# The icon: an icon group (RT_GROUP_ICON, 14) and its images (RT_ICON, 3)
+# among the resource directory's types.
+ResourceRva = struct.unpack_from("<I", Data, Directories + 16)[0]
+Types = set()
+if ResourceRva:
+    Root = Offset(ResourceRva)
+    Named, Numbered = struct.unpack_from("<HH", Data, Root + 12)
+    for I in range(Named + Numbered):
+        Id = struct.unpack_from("<I", Data, Root + 16 + 8 * I)[0]
+        Types.add(Id)
+for Type, What in ((14, "icon group"), (3, "icon")):
+    if Type not in Types:
+        Faults.append(f"no {What} resource")
+
+# The manifest, for this program's processor.
+Processor = "amd64" if Wide else "x86"
+if f'processorArchitecture="{Processor}"'.encode() not in Data:
+    Faults.append(f"the manifest does not name the processor {Processor}")
 if f'level="{Level}"'.encode() not in Data:
     Faults.append(f"no manifest asking for {Level}")
 for Os, Id in (("7", "35138b9a-5d96-4fbd-8e2d-a2440225f93a"),

@@ -3,8 +3,11 @@
 # the programs in their folder, the Start-menu shortcut, the window program
 # started from the shortcut's target, a silent removal that leaves the prefix
 # as it was (files, folders, shortcut, registry); then the same install with
-# the later version over it, which must replace it, and its removal.
-#   msi-test.sh INSTALLER.msi LATER.msi PROBE.exe PREFIX ARTIFACTS [INSTALLER32.msi]
+# the later version over it, which must replace it, and its removal; and
+# another build of the same version over it, which must replace it too.
+#   msi-test.sh INSTALLER.msi LATER.msi REBUILT.msi PROBE.exe PREFIX ARTIFACTS [INSTALLER32.msi]
+# REBUILT.msi is INSTALLER.msi built again: the same version, another
+# product code.
 # PROBE.exe is the end-to-end tests' probe (tests/win32/probe), which reads
 # the windows' texts.
 # PREFIX is a prefix of its own, made here with wine-prefix.sh and removed at
@@ -20,10 +23,11 @@
 set -euo pipefail
 Msi=$1
 Later=$2
-Probe=$3
-export WINEPREFIX=$4
-Artifacts=$5
-Msi32=${6:-}
+Rebuilt=$3
+Probe=$4
+export WINEPREFIX=$5
+Artifacts=$6
+Msi32=${7:-}
 Here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/linux/e2e/lib.sh
 source "$Here/../linux/e2e/lib.sh" "" "" "$Artifacts"
@@ -85,6 +89,18 @@ state() {
     done
 }
 
+# The machine's PATH, as the installer writes it.
+machine_path() {
+    wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' \
+        /v PATH 2>/dev/null | tr -d '\r' | awk '$1 == "PATH" { $1 = ""; $2 = ""; print }'
+}
+on_path() {
+    case ";$(machine_path | sed 's/^ *//');" in
+    *";$1;"* | *";$1\;"*) return 0 ;;
+    *) return 1 ;;
+    esac
+}
+
 msiexec() {
     Scenario="msiexec $1 $(basename "$2")"
     local Code=0
@@ -92,14 +108,15 @@ msiexec() {
     [ "$Code" = 0 ] || fail "exit code $Code"
 }
 
-# installed MSI FOLDER [run]: the programs in FOLDER, one shortcut in the
+# installed MSI FOLDER [run]: the programs and the licence in FOLDER, FOLDER
+# on the machine's PATH, one shortcut in the
 # Start menu to the window program there, the product registered for
 # removal; with "run", the installed command line runs.
 installed() {
     Scenario="installed $(basename "$1")"
     local Names Links Target Version
     Names=$(find "$(winepath -u "$2")" -mindepth 1 -printf '%f\n' 2>/dev/null | sort | tr '\n' ' ')
-    [ "$Names" = "flprotocol-cli.exe flprotocol.exe " ] || fail "$2 holds: $Names"
+    [ "$Names" = "LICENSE.txt flprotocol-cli.exe flprotocol.exe " ] || fail "$2 holds: $Names"
     if [ -n "${3:-}" ]; then
         Version=$(wine "$2\\flprotocol-cli.exe" --version 2>&1) || fail "the installed command line: $Version"
         case $Version in
@@ -120,6 +137,7 @@ installed() {
     [ "${Target[0]}" = "$2\\flprotocol.exe" ] || fail "the shortcut starts ${Target[0]}"
     [ "${Target[1]%\\}" = "$2" ] || fail "the shortcut starts in ${Target[1]}"
     registered "$1" || fail "not registered for removal"
+    on_path "$2" || fail "the machine's PATH does not hold $2: $(machine_path)"
     Shortcut=${Links[0]}
 }
 
@@ -150,6 +168,7 @@ removed() {
     state >"$Work/after"
     diff "$Work/before" "$Work/after" >"$Work/diff" || fail "left behind: $(head -n 40 "$Work/diff")"
     ! registered "$1" || fail "still registered"
+    ! on_path "$Folder" || fail "the machine's PATH still holds $Folder: $(machine_path)"
 }
 
 wow64 "$Msi" && Folder=$Folder32
@@ -168,6 +187,17 @@ Scenario="the later version over the earlier one"
 ! registered "$Msi" || fail "the earlier version is still registered"
 msiexec /x "$Later"
 removed "$Later"
+
+# Another build of the same version over this one: it replaces it, as an
+# administrator who rebuilt the package expects, and one product is left.
+msiexec /i "$Msi"
+msiexec /i "$Rebuilt"
+installed "$Rebuilt" "$Folder" run
+Scenario="another build of the same version over the first"
+[ "$(product_code "$Msi")" != "$(product_code "$Rebuilt")" ] || fail "the builds share a product code"
+! registered "$Msi" || fail "the first build is still registered beside the other"
+msiexec /x "$Rebuilt"
+removed "$Rebuilt"
 
 if [ -n "$Msi32" ]; then
     msiexec /i "$Msi32"
