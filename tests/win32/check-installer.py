@@ -19,7 +19,11 @@ import sys
 import tempfile
 import zipfile
 
-Msi, Later, Zip, Title, Version, Arch = sys.argv[1:7]
+Msi, Later, Zip = (os.path.abspath(Path) for Path in sys.argv[1:4])
+Title, Version, Arch = sys.argv[4:7]
+# msiinfo writes a table's binary streams (the icon's) into a folder of the
+# folder it runs in: it runs in one of its own.
+Exports = tempfile.TemporaryDirectory()
 Programs = {"flprotocol.exe", "flprotocol-cli.exe"}
 Licence = "LICENSE.txt"
 Shipped = Programs | {Licence}
@@ -47,7 +51,7 @@ def Table(Package, Name):
                                   capture_output=True, text=True).stdout.split():
         return []
     Text = subprocess.run(["msiinfo", "export", Package, Name], check=True,
-                          capture_output=True, text=True).stdout
+                          capture_output=True, text=True, cwd=Exports.name).stdout
     Lines = Text.replace("\r\n", "\n").rstrip("\n").split("\n")
     Columns = Lines[0].split("\t")
     # Then the columns' types and the table's name and keys.
