@@ -30,7 +30,7 @@ Artifacts=$6
 Msi32=${7:-}
 Here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/linux/e2e/lib.sh
-source "$Here/../linux/e2e/lib.sh" "" "" "$Artifacts"
+source "$Here/../linux/e2e/lib.sh" "" "$Here/../.." "$Artifacts"
 require_tools Xvfb xdotool xwininfo msiinfo python3
 trap 'bash "$Here/wine-prefix.sh" remove "$WINEPREFIX"; cleanup' EXIT
 # Every Wine program here runs on the display, so that the prefix's desktop

@@ -11,7 +11,7 @@ shift
 # lib.sh for the display alone: no utility nor source folder, the folder for
 # the pictures.
 # shellcheck source=tests/linux/e2e/lib.sh
-. "$(dirname "$0")/../linux/e2e/lib.sh" "" "" "$Artifacts"
+. "$(dirname "$0")/../linux/e2e/lib.sh" "" "$(dirname "$0")/../.." "$Artifacts"
 require_tools Xvfb
 end_server() {
     wineserver -k 2>/dev/null
