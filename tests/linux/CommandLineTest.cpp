@@ -551,6 +551,31 @@ TEST_F(CommandLine, DamagedRegistryIsSaidNamingIt) {
     }
 }
 
+// A file with another hard link is rewritten in place, which keeps at most
+// InPlaceBound bytes to put back should the rewrite fail: a change near the
+// start of a larger one is refused, --check foresees it, and both say why.
+TEST_F(CommandLine, CheckForeseesTheInPlaceBound) {
+    std::string Big = "[System]\r\nCD_Version=5\r\n[Freshlane]\r\n";
+    const std::string Comment = ";" + std::string(1022, 'x') + "\r\n";
+    while (Big.size() <= (size_t(33) << 20))
+        Big += Comment;
+    std::string Prefix = MakeHost("big", Big);
+    const std::string File = Prefix + "/drive_c/Host/Parmolet.ini";
+    ASSERT_EQ(link(File.c_str(), Home.File("other-name").c_str()), 0);
+    const std::string Why = ": it is rewritten in place, since it has 2 hard links, and it is "
+                            "larger than the 32 MiB that such a rewrite keeps to put back should "
+                            "it fail.\n";
+    for (const auto& [Args, Said] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"--set=http", "--check"}, "flprotocol: would fail: Unable to write to "},
+             {{"--set=http"}, "flprotocol: Unable to write to "}}) {
+        TRun Result = RunUtility(Args, WithPrefix(Prefix));
+        EXPECT_EQ(Result.Code, 1) << Result.Err;
+        EXPECT_TRUE(Result.Err.starts_with(Said)) << Result.Err;
+        EXPECT_TRUE(Result.Err.ends_with(Why)) << Result.Err;
+    }
+    EXPECT_TRUE(Ini(Prefix) == Big);
+}
+
 // "before" and "after" are the protocols that the values mean, as the window
 // shows them; the keys as they were and as they are, or would be, follow.
 TEST_F(CommandLine, JsonOutputParses) {
