@@ -9,6 +9,7 @@
 #include "host/HostProduct.h"
 #include "host/HostSwitch.h"
 #include "platform/profile/IniFiles.h"
+#include "platform/registry/Registry.h"
 #include "platform/system/ProjectInfo.h"
 #include "platform/system/StandardError.h"
 #include "platform/system/SysUtils.h"
@@ -469,6 +470,22 @@ int SwitchHost(const TOptions& Options, const std::optional<std::string>& Prefix
 
 namespace {
 
+// What a script's reader can act on, in one line: the value read, where, the
+// type found, and what to do about it.
+std::string RegistryFailureText(const ERegistryException& E) {
+    std::string Text = AnsiToUtf8(E.GetMessage());
+    if (E.GetValueName().empty())
+        return WithFinalPeriod(Text);
+    const std::string Value = AnsiToUtf8(E.GetValueName()) + " of HKEY_LOCAL_MACHINE" + HostKeyPath;
+    if (E.GetFoundType())
+        return Text + ": " + Value + " is a " + RegistryTypeName(*E.GetFoundType()) + " " +
+               RegistryPlace() +
+               ", where the host's folder is a string (REG_SZ): reinstall Halvora, or set it to "
+               "the folder that holds Parmolet.ini.";
+    return Text + ": " + Value + " could not be read " + RegistryPlace() +
+           ": reinstall Halvora, or set it to the folder that holds Parmolet.ini.";
+}
+
 int RunCommand(int argc, char** argv) {
     TOptions Options;
     if (std::string Why = Parse(argc, argv, Options); !Why.empty()) {
@@ -490,6 +507,8 @@ int RunCommand(int argc, char** argv) {
     } catch (const EInOutError& E) {
         return Fail(Options,
                     {ExitReadError, QuotedName(AnsiToUtf8(WithFinalPeriod(E.GetMessage()))), ""});
+    } catch (const ERegistryException& E) {
+        return Fail(Options, {ExitFailed, RegistryFailureText(E), ""});
     } catch (const Exception& E) {
         return Fail(Options, {ExitFailed,
                               UnexpectedErrorHeading(E.GetClassName()) + "\n" +

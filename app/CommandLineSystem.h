@@ -101,6 +101,9 @@ struct TExitMeaning {
 std::span<const TExitMeaning> ExitMeanings();
 // The help's closing paragraph: where the host is looked for.
 std::string WhereLooked();
+// Where the host's key is read, as a report of a value read there names it
+// ("in the registry's 32-bit view").
+std::string RegistryPlace();
 // Writes UTF-8 Text to standard output or standard error as the platform
 // shows it.
 void WriteOutput(const std::string& Text);

@@ -79,6 +79,10 @@ std::span<const TExitMeaning> ExitMeanings() {
     return Meanings;
 }
 
+std::string RegistryPlace() {
+    return "in the Wine prefix's system.reg";
+}
+
 std::string WhereLooked() {
     std::string Launchers;
     for (const std::string& Name : LauncherNames())

@@ -55,6 +55,10 @@ std::span<const TOptionRow> OptionTable() {
 std::span<const TExitMeaning> ExitMeanings() {
     return Meanings;
 }
+std::string RegistryPlace() {
+    return "in the registry's 32-bit view";
+}
+
 std::string WhereLooked() {
     return Filled(std::string("The host is the one that HKEY_LOCAL_MACHINE") + HostKeyPath +
                   " names (ServerPath), in the registry's 32-bit view.");

@@ -2,6 +2,25 @@
 
 #include <cstring>
 
+std::string RegistryTypeName(DWORD Type) {
+    // The types as the registry numbers them.
+    static const char* const Names[] = {"REG_NONE",
+                                        "REG_SZ",
+                                        "REG_EXPAND_SZ",
+                                        "REG_BINARY",
+                                        "REG_DWORD",
+                                        "REG_DWORD_BIG_ENDIAN",
+                                        "REG_LINK",
+                                        "REG_MULTI_SZ",
+                                        "REG_RESOURCE_LIST",
+                                        "REG_FULL_RESOURCE_DESCRIPTOR",
+                                        "REG_RESOURCE_REQUIREMENTS_LIST",
+                                        "REG_QWORD"};
+    if (Type < sizeof Names / sizeof *Names)
+        return Names[Type];
+    return "type " + std::to_string(Type);
+}
+
 TRegistry::TRegistry() : TRegistry(KEY_ALL_ACCESS) {}
 
 TRegistry::TRegistry(REGSAM AAccess) : Access(AAccess), RootKey(HKEY_LOCAL_MACHINE) {}
@@ -36,15 +55,15 @@ std::string TRegistry::ReadString(const std::string& Name) {
         return std::string();
     if (Result == ERROR_SUCCESS || Result == ERROR_INVALID_DATA)
         if (Type != REG_SZ && Type != REG_EXPAND_SZ)
-            throw ERegistryException("Invalid data type for '" + Name + "'");
+            throw ERegistryException("Invalid data type for '" + Name + "'", Name, Type);
     if (Result != ERROR_SUCCESS)
-        throw ERegistryException("Failed to get data for '" + Name + "'");
+        throw ERegistryException("Failed to get data for '" + Name + "'", Name);
     if (Size == 0)
         return std::string();
     std::string Buffer(Size, '\0');
     if (RegQueryValueExA(CurrentKey, Name.c_str(), nullptr, &Type,
                          reinterpret_cast<LPBYTE>(Buffer.data()), &Size) != ERROR_SUCCESS)
-        throw ERegistryException("Failed to get data for '" + Name + "'");
+        throw ERegistryException("Failed to get data for '" + Name + "'", Name);
     Buffer.resize(std::strlen(Buffer.c_str()));
     return Buffer;
 }

@@ -6,14 +6,31 @@
 
 #include <string>
 
+#include <optional>
+
 // Raised for a value that is not of the type asked for ("Invalid data type
 // for '<name>'") or whose data cannot be read ("Failed to get data for
-// '<name>'").
+// '<name>'"). The value's name, and the type found where it was the wrong
+// one, are kept for a report that says what was read.
 class ERegistryException : public Exception {
 public:
     using Exception::Exception;
+    ERegistryException(std::string AMessage, std::string AValueName,
+                       std::optional<DWORD> AFoundType = std::nullopt)
+        : Exception(std::move(AMessage)), ValueName(std::move(AValueName)), FoundType(AFoundType) {}
     std::string GetClassName() const override { return "ERegistryException"; }
+    // Empty where no value was being read.
+    const std::string& GetValueName() const { return ValueName; }
+    const std::optional<DWORD>& GetFoundType() const { return FoundType; }
+
+private:
+    std::string ValueName;
+    std::optional<DWORD> FoundType;
 };
+
+// The registry's name of a value type ("REG_DWORD"), or "type N" for one it
+// has no name for.
+std::string RegistryTypeName(DWORD Type);
 
 class TRegistry {
 public:

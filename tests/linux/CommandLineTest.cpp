@@ -489,6 +489,13 @@ TEST_F(CommandLine, FailuresNamedTruly) {
 }
 
 TEST_F(CommandLine, RegistryErrorsAndMissingHost) {
+    auto WrongType = [](const std::string& Type) {
+        return "flprotocol: Invalid data type for 'ServerPath': ServerPath of "
+               "HKEY_LOCAL_MACHINE\\Software\\Korvane\\OBRX4 is a " +
+               Type +
+               " in the Wine prefix's system.reg, where the host's folder is a string (REG_SZ): "
+               "reinstall Halvora, or set it to the folder that holds Parmolet.ini.\n";
+    };
     struct TCase {
         std::string SystemReg;
         int Code;
@@ -496,9 +503,11 @@ TEST_F(CommandLine, RegistryErrorsAndMissingHost) {
     };
     for (const TCase& Case : std::vector<TCase>{
              {RegistryText("[Software\\\\Other]\n"), 3, "flprotocol: Halvora not installed"},
+             // One line: the value, where it was read, the type found, what to do.
              {RegistryText("[Software\\\\Korvane\\\\OBRX4]\n\"ServerPath\"=dword:00000005\n"), 1,
-              "flprotocol: Exception ERegistryException in module flprotocol.\n"
-              "Invalid data type for 'ServerPath'\n"},
+              WrongType("REG_DWORD")},
+             {RegistryText("[Software\\\\Korvane\\\\OBRX4]\n\"ServerPath\"=hex:01,02\n"), 1,
+              WrongType("REG_BINARY")},
          }) {
         std::filesystem::remove_all(Home.File("p"));
         std::string Prefix = MakeHost("p", Version5, Case.SystemReg);

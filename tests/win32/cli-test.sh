@@ -169,7 +169,7 @@ wine reg delete "$HostKey" /reg:64 /f >/dev/null
 host_key 5 REG_DWORD
 cli --set=http
 check "a ServerPath that is a number" 1 ""
-has "the registry's exception" $'Exception ERegistryException in module flprotocol.\nInvalid data type for \'ServerPath\''
+has "the registry's error, in one line" "flprotocol-cli: Invalid data type for 'ServerPath': ServerPath of HKEY_LOCAL_MACHINE\\Software\\Korvane\\OBRX4 is a REG_DWORD in the registry's 32-bit view, where the host's folder is a string (REG_SZ): reinstall Halvora, or set it to the folder that holds Parmolet.ini."
 host_key 'Halvora'
 cli --status
 check "a relative ServerPath" 1 ""
