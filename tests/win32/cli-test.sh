@@ -161,11 +161,15 @@ host_key -
 cli --status
 check "no host key" 3 ""
 has "the not-installed message" "flprotocol-cli: Halvora not installed: the registry holds no HKEY_LOCAL_MACHINE\\Software\\Korvane\\OBRX4 with a ServerPath."
-wine reg add "$HostKey" /v ServerPath /d 'C:\Halvora' /reg:64 /f >/dev/null
-cli --status
-check "the key only in the registry's 64-bit view" 3 ""
-has "the 64-bit view's message" "The key is in the registry's 64-bit view only; the host's installer writes it in the 32-bit view, HKEY_LOCAL_MACHINE\\Software\\WOW6432Node\\Korvane\\OBRX4: reinstall Halvora, or copy the key there."
-wine reg delete "$HostKey" /reg:64 /f >/dev/null
+# A 32-bit prefix, as 32-bit Windows, has one registry view, which /reg:64
+# writes too: there the key is the program's own.
+if [ "${FLP_WINE_ARCH:-win64}" != win32 ]; then
+    wine reg add "$HostKey" /v ServerPath /d 'C:\Halvora' /reg:64 /f >/dev/null
+    cli --status
+    check "the key only in the registry's 64-bit view" 3 ""
+    has "the 64-bit view's message" "The key is in the registry's 64-bit view only; the host's installer writes it in the 32-bit view, HKEY_LOCAL_MACHINE\\Software\\WOW6432Node\\Korvane\\OBRX4: reinstall Halvora, or copy the key there."
+    wine reg delete "$HostKey" /reg:64 /f >/dev/null
+fi
 host_key 5 REG_DWORD
 cli --set=http
 check "a ServerPath that is a number" 1 ""
