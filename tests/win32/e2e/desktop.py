@@ -61,12 +61,24 @@ class Desktop:
     # desktop process that a program may start keep its descriptors open, and
     # a pipe would not end with the program.
     def Run(self, *Arguments):
-        """Runs a Windows program to its end; its exit code and output."""
-        with tempfile.TemporaryFile() as Out:
-            Done = subprocess.run([self.Wine, *Arguments], stdout=Out, stderr=subprocess.DEVNULL,
-                                  timeout=Bound * 5)
-            Out.seek(0)
-            return Done.returncode, Out.read().decode("utf-8", "replace")
+        """Runs a Windows program to its end; its exit code and output. A
+        program that has not ended long after its own bound is ended and
+        started once more: under qemu-user a Wine process has been seen to
+        hang now and then in a 32-bit prefix, the program it looks at none the
+        worse."""
+        for Attempt in (1, 2):
+            with tempfile.TemporaryFile() as Out:
+                try:
+                    Done = subprocess.run([self.Wine, *Arguments], stdout=Out,
+                                          stderr=subprocess.DEVNULL, timeout=Bound * 5)
+                except subprocess.TimeoutExpired:
+                    if Attempt == 2:
+                        raise
+                    print(f"note: {Arguments[0]} did not end within {Bound * 5} s; "
+                          "it is started once more")
+                    continue
+                Out.seek(0)
+                return Done.returncode, Out.read().decode("utf-8", "replace")
 
     def Start(self, Program, *Arguments):
         """Starts a Windows program and returns it running."""
