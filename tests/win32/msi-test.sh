@@ -147,8 +147,11 @@ installed() {
 # closed.
 start_from_shortcut() {
     Scenario="the window program from the Start menu"
-    local Target Box Seen
-    Target=$(python3 "$Here/shortcut-target.py" "$Shortcut" | head -n 1)
+    local Target Box Seen Lines
+    # Read whole: a reader that stops after the first line would leave the
+    # script a broken pipe.
+    mapfile -t Lines < <(python3 "$Here/shortcut-target.py" "$Shortcut")
+    Target=${Lines[0]}
     (cd "$(winepath -u "$Folder")" && exec wine "$Target") >"$Work/out.log" 2>&1 &
     Pid=$!
     Box=$(wait_window "FL Protocol") || { fail "no box captioned \"FL Protocol\""; return; }
