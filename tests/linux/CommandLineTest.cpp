@@ -585,6 +585,24 @@ TEST_F(CommandLine, CheckForeseesTheInPlaceBound) {
     EXPECT_TRUE(Ini(Prefix) == Big);
 }
 
+// A line that must be held whole and is longer than any line of an
+// initialization file stops the read, and the message names the file.
+TEST_F(CommandLine, OverlongLineNamesTheFile) {
+    const std::string Long = "[System]\r\nCD_Version=5\r\n[Freshlane]\r\nProtocol=" +
+                             std::string(size_t(17) << 20, 'a') + "\r\n";
+    std::string Prefix = MakeHost("long", Long);
+    for (const std::vector<std::string>& Args :
+         std::vector<std::vector<std::string>>{{"--status"}, {"--set=ftp"}}) {
+        TRun Result = RunUtility(Args, WithPrefix(Prefix));
+        EXPECT_EQ(Result.Code, 5) << Args[0];
+        EXPECT_TRUE(Result.Err.starts_with("flprotocol: " + Prefix +
+                                           "/dosdevices/c:/Host/Parmolet.ini: A line longer "
+                                           "than 16 MiB"))
+            << Result.Err.substr(0, 300);
+    }
+    EXPECT_TRUE(Ini(Prefix) == Long);
+}
+
 // "before" and "after" are the protocols that the values mean, as the window
 // shows them; the keys as they were and as they are, or would be, follow.
 TEST_F(CommandLine, JsonOutputParses) {
