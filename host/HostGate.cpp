@@ -6,6 +6,17 @@
 #include "platform/text/CodePage.h"
 #include "platform/text/Quoting.h"
 
+bool ServerPathHeld(THostGate& Gate, const std::string& Registry) {
+    if (AnsiToUtf8(HostServerPath) == HostServerPathAsHeld)
+        return true;
+    Gate = GateStopped(
+        THostFault::ConfigUnreadable,
+        UnheldNameReason(HostConfigFileName(HostServerPathAsHeld), HostConfigFileName()) +
+            CodePageAdvice(),
+        Registry);
+    return false;
+}
+
 THostGate PassHostGate() {
     THostGate Gate;
     if (!FindHost(Gate))

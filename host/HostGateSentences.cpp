@@ -43,3 +43,10 @@ std::string TooOldReason(const std::string& Windows, const std::optional<std::st
         return Text + " holds no " + VersionIdent + " in [" + SystemSection + "].";
     return Text + " gives version \"" + ShownName(AnsiToUtf8(*Version)) + "\".";
 }
+
+std::string UnheldNameReason(const std::string& AsHeld, const std::string& Ansi) {
+    return "The host's configuration file " + ShownName(AsHeld) +
+           " cannot be read: its name has characters that the ANSI code page " +
+           std::to_string(AnsiCodePage()) + " cannot hold (this program would read it as " +
+           ShownName(AnsiToUtf8(Ansi)) + ").";
+}

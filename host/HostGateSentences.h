@@ -30,3 +30,9 @@ std::string UnreadableConfigReason(const std::string& Windows,
 //   ...: "C:\...\Parmolet.ini" (WHERE) holds no CD_Version in [System].
 std::string TooOldReason(const std::string& Windows, const std::optional<std::string>& Where,
                          const std::optional<std::string>& Version);
+
+// "The host's configuration file AS HELD cannot be read: its name has
+// characters that the ANSI code page N cannot hold (this program would read
+// it as ANSI FORM)." AsHeld is the name as the registry holds it (UTF-8),
+// Ansi its form in the page.
+std::string UnheldNameReason(const std::string& AsHeld, const std::string& Ansi);

@@ -14,6 +14,18 @@
 // and its path. Raises what HostInstalled raises.
 bool FindHost(THostGate& Gate);
 
+// Stops Gate as ConfigUnreadable when the host's folder that HostInstalled
+// found has characters that the ANSI code page cannot hold, so that the
+// program would name another file, or none: false then, the gate's path
+// Registry, where the name was read (empty where there is no file to name).
+// Each FindHost calls it once the host is found, before the file is named
+// (HostGate.cpp).
+bool ServerPathHeld(THostGate& Gate, const std::string& Registry);
+
+// What a person can do about a name that the ANSI code page cannot hold: a
+// sentence naming the setting that chooses the page on this platform.
+std::string CodePageAdvice();
+
 // What opening the host's file for reading found.
 enum class THostFileState {
     Read,    // it opened, and Version is what it holds

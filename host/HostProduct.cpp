@@ -5,6 +5,7 @@
 #include "platform/text/WindowsPath.h"
 
 std::string HostServerPath;
+std::string HostServerPathAsHeld;
 
 namespace {
 
@@ -35,6 +36,7 @@ bool HostInstalled() {
     if (!Registry.OpenKey(HostKey, false))
         return false;
     std::string ServerPath = Registry.ReadString("ServerPath");
+    std::string AsHeld = Registry.ReadStringAsHeld("ServerPath");
     Registry.CloseKey();
     if (ServerPath.empty())
         return false;
@@ -44,6 +46,7 @@ bool HostInstalled() {
                                  "\" (ServerPath) is not an absolute Windows path such as "
                                  "C:\\Halvora; nothing was read or written");
     HostServerPath = ServerPath;
+    HostServerPathAsHeld = AsHeld;
     return true;
 }
 

@@ -10,6 +10,10 @@
 // HostInstalled finds the host; each call that finds it sets it again (the
 // utility calls it once a run, so it then holds for the whole run).
 extern std::string HostServerPath;
+// The same folder as the registry holds it, in UTF-8, before its conversion
+// to the ANSI code page: where the page has no form for one of its
+// characters, HostServerPath names another folder, or none.
+extern std::string HostServerPathAsHeld;
 
 // True when HKEY_LOCAL_MACHINE\Software\Korvane\OBRX4 opens for reading and
 // its "ServerPath" is not empty; HostServerPath then holds it. Every later

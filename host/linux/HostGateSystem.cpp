@@ -65,6 +65,8 @@ bool FindHost(THostGate& Gate) {
         Gate = GateStopped(THostFault::NotInstalled, NotInstalledReason(Shown), Registry);
         return false;
     }
+    if (!ServerPathHeld(Gate, Registry))
+        return false;
     Gate.ConfigFile = HostConfigFileName();
     Gate.ConfigPath = ResolveWindowsPath(Gate.ConfigFile);
     if (!Gate.ConfigPath) {
@@ -98,6 +100,13 @@ THostFileRead ReadHostFile(const THostGate& Gate) {
 
 std::string ReasonShown(const std::string& Reason) {
     return Reason;
+}
+
+std::string CodePageAdvice() {
+    // Wine gives a program the code page of the user's locale, as this
+    // program takes it.
+    return " Run it in the locale that Halvora runs in (LC_ALL, LC_CTYPE or LANG), whose code "
+           "page holds them.";
 }
 
 std::string RefusalAdvice(const std::string&) {

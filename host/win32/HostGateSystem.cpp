@@ -79,6 +79,8 @@ bool FindHost(THostGate& Gate) {
         Gate = GateStopped(THostFault::NotInstalled, Reason, "");
         return false;
     }
+    if (!ServerPathHeld(Gate, ""))
+        return false;
     Gate.ConfigFile = HostConfigFileName();
     return true;
 }
@@ -112,6 +114,11 @@ THostFileRead ReadHostFile(const THostGate& Gate) {
 
 std::string ReasonShown(const std::string& Reason) {
     return AnsiToUtf8(Reason);
+}
+
+std::string CodePageAdvice() {
+    return " Set the system locale (the language for non-Unicode programs, in the Region "
+           "settings' Administrative tab) to one whose code page holds them.";
 }
 
 std::string RefusalAdvice(const std::string& Windows) {

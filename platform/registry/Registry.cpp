@@ -1,5 +1,8 @@
 #include "platform/registry/Registry.h"
 
+#include "platform/text/CodePage.h"
+#include "platform/text/TextRules.h"
+
 #include <cstring>
 
 std::string RegistryTypeName(DWORD Type) {
@@ -47,25 +50,51 @@ bool TRegistry::OpenKey(const std::string& Key, bool) {
     return true;
 }
 
-std::string TRegistry::ReadString(const std::string& Name) {
+DWORD TRegistry::StringSize(const std::string& Name) {
     DWORD Type = REG_NONE;
     DWORD Size = 0;
     LONG Result = RegQueryValueExA(CurrentKey, Name.c_str(), nullptr, &Type, nullptr, &Size);
     if (Result == ERROR_FILE_NOT_FOUND)
-        return std::string();
+        return 0;
     if (Result == ERROR_SUCCESS || Result == ERROR_INVALID_DATA)
         if (Type != REG_SZ && Type != REG_EXPAND_SZ)
             throw ERegistryException("Invalid data type for '" + Name + "'", Name, Type);
     if (Result != ERROR_SUCCESS)
         throw ERegistryException("Failed to get data for '" + Name + "'", Name);
+    return Size;
+}
+
+std::string TRegistry::ReadString(const std::string& Name) {
+    DWORD Size = StringSize(Name);
     if (Size == 0)
         return std::string();
     std::string Buffer(Size, '\0');
+    DWORD Type = REG_NONE;
     if (RegQueryValueExA(CurrentKey, Name.c_str(), nullptr, &Type,
                          reinterpret_cast<LPBYTE>(Buffer.data()), &Size) != ERROR_SUCCESS)
         throw ERegistryException("Failed to get data for '" + Name + "'", Name);
     Buffer.resize(std::strlen(Buffer.c_str()));
     return Buffer;
+}
+
+std::string TRegistry::ReadStringAsHeld(const std::string& Name) {
+    if (StringSize(Name) == 0)
+        return std::string();
+    std::u16string WideName = AnsiToUtf16(Name);
+    DWORD Type = REG_NONE;
+    DWORD Size = 0;
+    auto Query = [&](LPBYTE Data) {
+        return RegQueryValueExW(CurrentKey, reinterpret_cast<LPCWSTR>(WideName.c_str()), nullptr,
+                                &Type, Data, &Size);
+    };
+    if (Query(nullptr) != ERROR_SUCCESS)
+        throw ERegistryException("Failed to get data for '" + Name + "'", Name);
+    std::string Bytes(Size, '\0');
+    if (Query(reinterpret_cast<LPBYTE>(Bytes.data())) != ERROR_SUCCESS)
+        throw ERegistryException("Failed to get data for '" + Name + "'", Name);
+    std::u16string Text = Utf16FromBytes(std::string_view(Bytes).substr(0, Size));
+    Text.resize(std::u16string_view(Text.c_str()).size());
+    return Utf16ToUtf8(Text);
 }
 
 void TRegistry::CloseKey() {

@@ -4,9 +4,8 @@
 #include "platform/registry/RegistryApi.h"
 #include "platform/system/SysUtils.h"
 
-#include <string>
-
 #include <optional>
+#include <string>
 
 // Raised for a value that is not of the type asked for ("Invalid data type
 // for '<name>'") or whose data cannot be read ("Failed to get data for
@@ -54,9 +53,17 @@ public:
     // first NUL; "" for a missing value or one without data. Raises
     // ERegistryException for another type or unreadable data.
     std::string ReadString(const std::string& Name);
+    // The same value's text as the registry holds it, before the ANSI
+    // conversion that ReadString's text has been through, in UTF-8: what a
+    // report names when the two differ. Raises as ReadString.
+    std::string ReadStringAsHeld(const std::string& Name);
     void CloseKey();
 
 private:
+    // Checks that Name is a string value with readable data; its size in
+    // bytes (0 for a missing value). Raises as ReadString.
+    DWORD StringSize(const std::string& Name);
+
     REGSAM Access;
     HKEY RootKey;
     HKEY CurrentKey = nullptr;

@@ -379,6 +379,20 @@ TEST_F(CommandLine, FailuresNamedTruly) {
               "flprotocol: The host's configuration file Q:\\\\Host.* cannot be "
               "read: No such file or directory\\.\n",
               "/dosdevices/q:/Host/Parmolet.ini"},
+             // The registry holds the folder in Unicode; no ANSI code page
+             // has a form for a Tibetan letter, which reads as "?".
+             {"name the code page cannot hold",
+              Registered("C:\\\\\\x0f00"),
+              false,
+              {"--status"},
+              7,
+              "no-config-file",
+              "flprotocol: The host's configuration file C:\\\\\u0f00\\\\Parmolet\\.ini cannot be "
+              "read: its name has characters that the ANSI code page [0-9]+ cannot hold \\(this "
+              "program would read it as C:\\\\\\?\\\\Parmolet\\.ini\\)\\. Run it in the locale "
+              "that Halvora runs in \\(LC_ALL, LC_CTYPE or LANG\\), whose code page holds "
+              "them\\.\n",
+              "/system.reg"},
              {"no dosdevices",
               [](const std::string& P) { std::filesystem::remove_all(P + "/dosdevices"); },
               false,

@@ -37,6 +37,11 @@ struct TValueCase {
     const char* Name;
     std::string Data; // what follows "ServerPath"=
     std::string Expected;
+    std::string AsHeld; // ReadStringAsHeld's UTF-8 (the same as Expected where empty)
+    TValueCase(const char* AName, std::string AData, std::string AExpected,
+               std::string AAsHeld = "")
+        : Name(AName), Data(std::move(AData)), Expected(std::move(AExpected)),
+          AsHeld(std::move(AAsHeld)) {}
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -46,7 +51,7 @@ void PrintTo(const TValueCase& Case, std::ostream* Out) {
 
 class RegistryString : public testing::TestWithParam<TValueCase> {};
 
-TEST_P(RegistryString, ReadsTheValueAsAnsiText) {
+TEST_P(RegistryString, ReadsTheValueInAnsiAndAsHeld) {
     TScopedCodePage Page(1252);
     TTempPrefix Prefix;
     WriteBytes(Prefix.SystemReg(), Win32("[Software\\\\Korvane\\\\OBRX4] 1660365260\n#time=1d8\n"
@@ -55,6 +60,9 @@ TEST_P(RegistryString, ReadsTheValueAsAnsiText) {
     TRegistry Registry;
     ASSERT_TRUE(Registry.OpenKey("\\Software\\Korvane\\OBRX4", false));
     EXPECT_EQ(Registry.ReadString("ServerPath"), GetParam().Expected);
+    const std::string& AsHeld = GetParam().AsHeld;
+    EXPECT_EQ(Registry.ReadStringAsHeld("ServerPath"),
+              AsHeld.empty() ? GetParam().Expected : AsHeld);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -67,17 +75,20 @@ INSTANTIATE_TEST_SUITE_P(
         TValueCase{"Quote", "\"a\\\"b\"", "a\"b"},
         TValueCase{"HexEscape", "\"caf\\x00e9a\"",
                    "caf\xE9"
+                   "a",
+                   "caf\xC3\xA9"
                    "a"},
-        TValueCase{"ShortHexEscape", "\"\\xe9!\"", "\xE9!"},
+        TValueCase{"ShortHexEscape", "\"\\xe9!\"", "\xE9!", "\xC3\xA9!"},
         TValueCase{"Octal", "\"a\\101\\0b\"", "aA"},
         TValueCase{"ControlEscapes", "\"\\t\\e\\q\"", "\t\x1Bq"},
-        TValueCase{"SurrogatePairIsTwoCharacters", "\"\\xd83d\\xde00.\"", "??."},
+        TValueCase{"SurrogatePairIsTwoCharacters", "\"\\xd83d\\xde00.\"", "??.",
+                   "\xF0\x9F\x98\x80."},
         TValueCase{"MalformedUtf8IsDropped",
                    "\"a\xE9"
                    "b\xED\xA0\x80\"",
-                   "ab?"},
-        TValueCase{"NoAnsiForm", "\"\\x4e2d\"", "?"},
-        TValueCase{"RawUtf8", "\"C:\\\\H\xC3\xA9te\"", "C:\\H\xE9te"},
+                   "ab?", "ab\xEF\xBF\xBD"},
+        TValueCase{"NoAnsiForm", "\"\\x4e2d\"", "?", "\xE4\xB8\xAD"},
+        TValueCase{"RawUtf8", "\"C:\\\\H\xC3\xA9te\"", "C:\\H\xE9te", "C:\\H\xC3\xA9te"},
         TValueCase{"Empty", "\"\"", ""},
         TValueCase{"HexTypeOneIsAString", "hex(1):41,00,42,00,00,00", "AB"},
         TValueCase{"ExpandAsHexOverLines", "hex(2):43,00,3a,00,\\\n  5c,00,48,00,00,00", "C:\\H"},

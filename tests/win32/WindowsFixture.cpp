@@ -103,6 +103,19 @@ void SetMachineValue(const std::string& SubKey, const std::string& Name, DWORD T
     RegCloseKey(Key);
 }
 
+void SetMachineText(const std::string& SubKey, const std::wstring& Name, const std::wstring& Text) {
+    HKEY Key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, SubKey.c_str(), 0, nullptr, 0,
+                              KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &Key, nullptr),
+              ERROR_SUCCESS)
+        << SubKey;
+    EXPECT_EQ(RegSetValueExW(Key, Name.c_str(), 0, REG_SZ,
+                             reinterpret_cast<const BYTE*>(Text.c_str()),
+                             static_cast<DWORD>((Text.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    RegCloseKey(Key);
+}
+
 void DeleteMachineKey(const std::string& SubKey) {
     RegDeleteKeyExA(HKEY_LOCAL_MACHINE, SubKey.c_str(), KEY_WOW64_32KEY, 0);
 }

@@ -36,3 +36,6 @@ std::string FolderEntries(const std::string& Folder);
 void SetMachineValue(const std::string& SubKey, const std::string& Name, DWORD Type,
                      const std::string& Data);
 void DeleteMachineKey(const std::string& SubKey);
+// Sets the REG_SZ value Name of HKEY_LOCAL_MACHINE\SubKey to Text, given in
+// UTF-16 as the registry holds it, for a text that no ANSI form holds.
+void SetMachineText(const std::string& SubKey, const std::wstring& Name, const std::wstring& Text);

@@ -72,6 +72,19 @@ TEST_F(WindowsHost, GateOpensTheFileAndReadsTheVersion) {
     Gate = PassHostGate();
     EXPECT_EQ(Gate.Fault, THostFault::ConfigUnreadable);
     EXPECT_NE(Gate.Reason.find("longer than a Windows path"), std::string::npos) << Gate.Reason;
+    // A folder that the ANSI code page cannot name (no page has a Tibetan
+    // letter) is never taken for the one its '?' would name.
+    SetMachineText(HostKey, L"ServerPath", L"C:\\\x0f00");
+    Gate = PassHostGate();
+    EXPECT_EQ(Gate.Fault, THostFault::ConfigUnreadable);
+    EXPECT_NE(Gate.Reason.find("\xE0\xBC\x80\\Parmolet.ini cannot be read: its name has characters "
+                               "that the ANSI code page "),
+              std::string::npos)
+        << Gate.Reason;
+    EXPECT_NE(Gate.Reason.find("(this program would read it as C:\\?\\Parmolet.ini). Set the "
+                               "system locale"),
+              std::string::npos)
+        << Gate.Reason;
 }
 
 TEST_F(WindowsHost, SwitchSettlesBothKeysAndKeepsTheRest) {

@@ -3,6 +3,7 @@
 #include "platform/registry/linux/MachineRegistry.h"
 #include "platform/registry/linux/RegistryFile.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/TextRules.h"
 
 #include <cerrno>
 #include <cstring>
@@ -34,6 +35,14 @@ std::string StringBytes(const TRegValueText& Value, const TRegValueData& Data) {
     return Utf16ToAnsi(Text);
 }
 
+// The same text in UTF-16, as the registry holds it.
+std::string UnitBytes(const TRegValueText& Value, const TRegValueData& Data) {
+    std::u16string Text = Data.Text;
+    if (Value.Data.starts_with('"'))
+        Text += u'\0';
+    return Utf16Bytes(Text);
+}
+
 } // namespace
 
 LONG RegOpenKeyExA(HKEY Key, LPCSTR SubKey, DWORD, REGSAM Desired, PHKEY Result) {
@@ -60,11 +69,14 @@ LONG RegOpenKeyExA(HKEY Key, LPCSTR SubKey, DWORD, REGSAM Desired, PHKEY Result)
     return ERROR_SUCCESS;
 }
 
-LONG RegQueryValueExA(HKEY Key, LPCSTR ValueName, LPDWORD, LPDWORD Type, LPBYTE Data,
-                      LPDWORD DataSize) {
+namespace {
+
+// Both forms of RegQueryValueEx: Wide gives the string types' text in UTF-16
+// (little-endian units), else in ANSI.
+LONG QueryValue(HKEY Key, const std::u16string& Name, LPDWORD Type, LPBYTE Data, LPDWORD DataSize,
+                bool Wide) {
     if (!Key || Key == HKEY_LOCAL_MACHINE)
         return ERROR_INVALID_HANDLE;
-    std::u16string Name = AnsiToUtf16(ValueName ? ValueName : "");
     const TRegValueText* Found = nullptr;
     for (auto It = Key->Values.rbegin(); It != Key->Values.rend() && !Found; ++It)
         if (SameTextUtf16(It->Name, Name))
@@ -78,7 +90,9 @@ LONG RegQueryValueExA(HKEY Key, LPCSTR ValueName, LPDWORD, LPDWORD Type, LPBYTE 
         return ERROR_INVALID_DATA;
     bool IsText =
         Found->Type == REG_SZ || Found->Type == REG_EXPAND_SZ || Found->Type == REG_MULTI_SZ;
-    std::string Bytes = IsText ? StringBytes(*Found, *Decoded) : Decoded->Bytes;
+    std::string Bytes = !IsText ? Decoded->Bytes
+                        : Wide  ? UnitBytes(*Found, *Decoded)
+                                : StringBytes(*Found, *Decoded);
     if (!DataSize)
         return Data ? ERROR_INVALID_DATA : ERROR_SUCCESS;
     DWORD Room = *DataSize;
@@ -89,6 +103,19 @@ LONG RegQueryValueExA(HKEY Key, LPCSTR ValueName, LPDWORD, LPDWORD Type, LPBYTE 
         return ERROR_MORE_DATA;
     std::memcpy(Data, Bytes.data(), Bytes.size());
     return ERROR_SUCCESS;
+}
+
+} // namespace
+
+LONG RegQueryValueExA(HKEY Key, LPCSTR ValueName, LPDWORD, LPDWORD Type, LPBYTE Data,
+                      LPDWORD DataSize) {
+    return QueryValue(Key, AnsiToUtf16(ValueName ? ValueName : ""), Type, Data, DataSize, false);
+}
+
+LONG RegQueryValueExW(HKEY Key, LPCWSTR ValueName, LPDWORD, LPDWORD Type, LPBYTE Data,
+                      LPDWORD DataSize) {
+    return QueryValue(Key, ValueName ? std::u16string(ValueName) : std::u16string(), Type, Data,
+                      DataSize, true);
 }
 
 LONG RegCloseKey(HKEY Key) {

@@ -58,6 +58,10 @@ LONG RegOpenKeyExA(HKEY Key, LPCSTR SubKey, DWORD Options, REGSAM Desired, PHKEY
 // type is still reported).
 LONG RegQueryValueExA(HKEY Key, LPCSTR ValueName, LPDWORD Reserved, LPDWORD Type, LPBYTE Data,
                       LPDWORD DataSize);
+// The same with the value's name, and the text of the string types, in
+// UTF-16 as the registry holds them, before any ANSI conversion.
+LONG RegQueryValueExW(HKEY Key, LPCWSTR ValueName, LPDWORD Reserved, LPDWORD Type, LPBYTE Data,
+                      LPDWORD DataSize);
 
 // Releases a key that RegOpenKeyExA opened.
 LONG RegCloseKey(HKEY Key);

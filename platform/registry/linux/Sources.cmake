@@ -2,4 +2,4 @@
 target_sources(platform_registry PRIVATE ${CMAKE_CURRENT_LIST_DIR}/MachineRegistry.cpp
                                          ${CMAKE_CURRENT_LIST_DIR}/RegistryApi.cpp
                                          ${CMAKE_CURRENT_LIST_DIR}/RegistryFile.cpp)
-target_link_libraries(platform_registry PRIVATE platform_text platform_files platform_wine)
+target_link_libraries(platform_registry PRIVATE platform_files platform_wine)

@@ -13,6 +13,8 @@ using LPBYTE = BYTE*;
 using LPDWORD = DWORD*;
 using LPSTR = char*;
 using LPCSTR = const char*;
+using WCHAR = char16_t;
+using LPCWSTR = const WCHAR*;
 using REGSAM = DWORD;
 
 constexpr BOOL TRUE = 1;
