@@ -4,6 +4,7 @@
 #include "app/Startup.h"
 #include "app/linux/PrefixChoice.h"
 #include "app/linux/PrefixChooser.h"
+#include "app/linux/SettlePrefix.h"
 #include "host/linux/HostInPrefix.h"
 #include "platform/desktop/Dialogs.h"
 #include "platform/system/StandardError.h"

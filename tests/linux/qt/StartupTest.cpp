@@ -1,4 +1,5 @@
 #include "app/Startup.h"
+#include "app/linux/SettlePrefix.h"
 #include "host/HostProduct.h"
 #include "platform/desktop/Forms.h"
 #include "tests/linux/HostPrefix.h"
