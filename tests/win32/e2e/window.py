@@ -185,6 +185,50 @@ def Switch(Dpi, Target, Shots):
     Screen.Equal(Screen.Ended(Running), 0, "the exit code")
 
 
+def RefusedChange(Held, Shown, Shot):
+    """A confirmed change of a file that refuses it (chattr +i; Held, when
+    given, is written there first): the error box, the window staying with
+    what its fresh read found, and the file as it was."""
+    if not os.path.exists(RefusedFile):
+        if os.environ.get("CI"):
+            Screen.Fail("no file refuses a write here")
+        else:
+            print("skipped: no file refuses a write here")
+        return
+    Before = HostBytes(RefusedFile)
+    if Held is not None:
+        subprocess.run(["chattr", "-i", RefusedFile], check=True)
+        with open(RefusedFile, "wb") as Out:
+            Out.write(Held.encode())
+        subprocess.run(["chattr", "+i", RefusedFile], check=True)
+    Expected = HostBytes(RefusedFile)
+    HostKey(Refused.rsplit("\\", 1)[0])
+    Running, Window = OpenWindow()
+    Other = "ftp" if Shown == "http" else "http"
+    if Window is not None:
+        Screen.Equal(Shows(Window), (Shown, f"Change to use {Other}"), "the protocol shown")
+        Screen.Press(Window, "Return")
+        Box = WaitBox("Confirm")
+        if Screen.Check(Box is not None, "the confirmation"):
+            Dismiss(Box)
+            Error = WaitBox(Title)
+            if CheckBox(Error, Title, f"Unable to write to {Refused}.", ["OK"], True):
+                Screen.Screenshot(Shot)
+                Dismiss(Error)
+            Again = Screen.Wait(Caption, Process=Process)
+            if Screen.Check(Again is not None, "the window stays"):
+                Screen.Equal(Shows(Again), (Shown, f"Change to use {Other}"), "what the fresh read found")
+                Screen.Press(Again, "alt+F4")
+    Screen.Equal(Screen.Ended(Running), 0, "the exit code")
+    Screen.Equal(HostBytes(RefusedFile), Expected, "the refused file as it was")
+    if Held is not None:
+        subprocess.run(["chattr", "-i", RefusedFile], check=True)
+        with open(RefusedFile, "wb") as Out:
+            Out.write(Before)
+        subprocess.run(["chattr", "+i", RefusedFile], check=True)
+    HostKey("C:\\Halvora")
+
+
 def Run(Dpi):
     Screen.SetDpi(Dpi)
 
@@ -264,62 +308,10 @@ def Run(Dpi):
     Screen.Equal(Screen.Ended(Running), 0, "the exit code")
 
     Screen.Begin(f"a file that refuses the write, {Dpi} dpi")
-    if os.path.exists(RefusedFile):
-        Before = HostBytes(RefusedFile)
-        HostKey(Refused.rsplit("\\", 1)[0])
-        Running, Window = OpenWindow()
-        if Window is not None:
-            Screen.Press(Window, "Return")
-            Box = WaitBox("Confirm")
-            if Screen.Check(Box is not None, "the confirmation"):
-                Dismiss(Box)
-                Error = WaitBox(Title)
-                if CheckBox(Error, Title, f"Unable to write to {Refused}.", ["OK"], True):
-                    Screen.Screenshot(f"error-{Dpi}")
-                    Dismiss(Error)
-                Again = Screen.Wait(Caption, Process=Process)
-                if Screen.Check(Again is not None, "the window stays"):
-                    Screen.Equal(Shows(Again), ("ftp", "Change to use http"), "what the fresh read found")
-                    Screen.Press(Again, "alt+F4")
-        Screen.Equal(Screen.Ended(Running), 0, "the exit code")
-        Screen.Equal(HostBytes(RefusedFile), Before, "the refused file as it was")
-        HostKey("C:\\Halvora")
-    elif os.environ.get("CI"):
-        Screen.Fail("no file refuses a write here")
-    else:
-        print("skipped: no file refuses a write here")
-
+    RefusedChange(None, "ftp", f"error-{Dpi}")
     # A delete that the system refuses is a refused write too, never a success.
     Screen.Begin(f"a file holding http that refuses the delete, {Dpi} dpi")
-    if os.path.exists(RefusedFile):
-        Before = HostBytes(RefusedFile)
-        Held = (Start + "Protocol=http\r\nInitDir=korvane/oBRX\r\n").encode()
-        subprocess.run(["chattr", "-i", RefusedFile], check=True)
-        with open(RefusedFile, "wb") as Out:
-            Out.write(Held)
-        subprocess.run(["chattr", "+i", RefusedFile], check=True)
-        HostKey(Refused.rsplit("\\", 1)[0])
-        Running, Window = OpenWindow()
-        if Window is not None:
-            Screen.Equal(Shows(Window), ("http", "Change to use ftp"), "the protocol shown")
-            Screen.Press(Window, "Return")
-            Box = WaitBox("Confirm")
-            if Screen.Check(Box is not None, "the confirmation"):
-                Dismiss(Box)
-                Error = WaitBox(Title)
-                if CheckBox(Error, Title, f"Unable to write to {Refused}.", ["OK"], True):
-                    Screen.Screenshot(f"delete-error-{Dpi}")
-                    Dismiss(Error)
-                Again = Screen.Wait(Caption, Process=Process)
-                if Screen.Check(Again is not None, "the window stays"):
-                    Screen.Press(Again, "alt+F4")
-        Screen.Equal(Screen.Ended(Running), 0, "the exit code")
-        Screen.Equal(HostBytes(RefusedFile), Held, "the refused file as it was")
-        subprocess.run(["chattr", "-i", RefusedFile], check=True)
-        with open(RefusedFile, "wb") as Out:
-            Out.write(Before)
-        subprocess.run(["chattr", "+i", RefusedFile], check=True)
-        HostKey("C:\\Halvora")
+    RefusedChange(Start + "Protocol=http\r\nInitDir=korvane/oBRX\r\n", "http", f"delete-error-{Dpi}")
 
     Screen.Begin(f"a ServerPath of the wrong type, {Dpi} dpi")
     HostKey("5", "REG_DWORD")
