@@ -377,9 +377,12 @@ std::string KeysChanged(const TStoredKeys& Before, const TStoredKeys& After) {
     return Text;
 }
 
-// Prints what --status or --set found and did, after a gate that passed.
+// Prints what --status or --set found and did, after a gate that passed;
+// with --check, InPlace is why the change would be made in place, when it
+// would.
 int ReportSwitch(const TOptions& Options, const THostGate& Gate, const TSwitch& Result,
-                 const std::optional<std::string>& Prefix, std::optional<bool> ServerRunning) {
+                 const std::optional<std::string>& Prefix, std::optional<bool> ServerRunning,
+                 const std::optional<std::string>& InPlace) {
     std::string Before = AnsiToUtf8(StoredProtocolText(Result.Before));
     std::string After = AnsiToUtf8(StoredProtocolText(Result.After));
     if (Options.Json) {
@@ -400,8 +403,10 @@ int ReportSwitch(const TOptions& Options, const THostGate& Gate, const TSwitch& 
         // this field from before the two above.
         Object["stored"] = StoredJson(Options.Check ? Result.Before : Result.After);
         Object["changed"] = Result.Changed;
-        if (Options.Check)
+        if (Options.Check) {
             Object["check"] = true;
+            Object["in_place"] = InPlace ? TJson(*InPlace) : TJson(nullptr);
+        }
         if (ServerRunning)
             Object["wineserver_running"] = *ServerRunning;
         OutJson(Object);
@@ -409,15 +414,17 @@ int ReportSwitch(const TOptions& Options, const THostGate& Gate, const TSwitch& 
         Out(ProtocolShown(StoredProtocolText(Result.Before)) + "\n");
     } else if (!Options.Quiet) {
         // The stored value's words, before and after; where they stay, what
-        // else changed, so that a change never reads "http -> http".
+        // else changed, so that a change never reads "http -> http"; and a
+        // change foreseen in place says so, since it is not all or nothing.
         const std::string Changed = Options.Check ? "would change: " : "changed: ";
+        const std::string Way = InPlace ? " (in place, since " + *InPlace + ")" : "";
         if (!Result.Changed)
             Out("unchanged: " + ValueShown(After) + "\n");
         else if (Before != After)
-            Out(Changed + ValueShown(Before) + " -> " + After + "\n");
+            Out(Changed + ValueShown(Before) + " -> " + After + Way + "\n");
         else
             Out(Changed + ValueShown(After) + " (" + KeysChanged(Result.Before, Result.After) +
-                ")\n");
+                ")" + Way + "\n");
     }
     return ExitDone;
 }
@@ -436,6 +443,7 @@ int SwitchHost(const TOptions& Options, const std::optional<std::string>& Prefix
     const std::string Shown = Gate.ConfigPath.value_or(AnsiToUtf8(Gate.ConfigFile));
 
     TSwitch Result;
+    std::optional<std::string> InPlace;
     try {
         if (Options.Action == Set) {
             // A refused write gives the system's reason; --check makes the
@@ -446,14 +454,17 @@ int SwitchHost(const TOptions& Options, const std::optional<std::string>& Prefix
             } catch (const EIniFileException& E) {
                 return Fail(Options, {ExitFailed, WriteFailureText(E, Gate), Shown, Version});
             }
-            if (Options.Check && Result.Changed)
-                if (std::optional<std::string> Reason = WriteRefusal(SystemPath))
+            if (Options.Check && Result.Changed) {
+                TWriteForecast Forecast = ForeseeWrite(SystemPath);
+                if (Forecast.Refusal)
                     return Fail(
                         Options,
                         {ExitFailed,
-                         "would fail: " +
-                             WriteFailureText(UnableToWriteMessage(Gate.ConfigFile), Gate, *Reason),
+                         "would fail: " + WriteFailureText(UnableToWriteMessage(Gate.ConfigFile),
+                                                           Gate, *Forecast.Refusal),
                          Shown, Version});
+                InPlace = Forecast.InPlace;
+            }
         } else {
             Result.Before = Result.After = ReadStoredKeys(Gate.ConfigFile);
         }
@@ -465,7 +476,7 @@ int SwitchHost(const TOptions& Options, const std::optional<std::string>& Prefix
             Why = QuotedName(Shown) + ": " + Why;
         return Fail(Options, {ExitReadError, Why, Shown, Version});
     }
-    return ReportSwitch(Options, Gate, Result, Prefix, ServerRunning);
+    return ReportSwitch(Options, Gate, Result, Prefix, ServerRunning, InPlace);
 }
 
 namespace {

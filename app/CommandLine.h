@@ -81,8 +81,10 @@ int UsageError(const TOptions& Options, const std::string& Why);
 // --status and --set on the host in the prefix in use (on Windows, the
 // system's), the same on every platform: passes the gate (PassHostGate),
 // whose fault is the failure; then calls AfterGate when given; with --set
-// settles both keys in one replacement, or with --check foresees a refused
-// write (WriteRefusal) short of writing; and prints what it found and did.
+// settles both keys in one replacement, or with --check foresees the write
+// (ForeseeWrite) short of writing: a refusal is the failure, and a change
+// that would be made in place says so and why ("in_place" in the JSON); and
+// prints what it found and did.
 // A failure names the host's file by its Linux path where the gate gave one,
 // else by its Windows path; a read of the file that fails is exit code 5,
 // the file named. With --json, "prefix" is given when Prefix is, "config"

@@ -56,8 +56,12 @@ std::string GateBoxText(THostFault Fault) {
     return {};
 }
 
-std::optional<std::string> WriteRefusal(const std::string& Path) {
-    return FileWriteRefusal(Path);
+TWriteForecast ForeseeWrite(const std::string& Path) {
+    TWriteForecast Forecast = FileWriteForecast(Path);
+    // A write that is refused goes no way at all.
+    if (Forecast.Refusal)
+        Forecast.InPlace.reset();
+    return Forecast;
 }
 
 std::string WriteFailureText(const std::string& Message, const THostGate& Gate,
@@ -69,7 +73,8 @@ std::string WriteFailureText(const std::string& Message, const THostGate& Gate,
 }
 
 std::string WriteFailureText(const EIniFileException& E, const THostGate& Gate) {
-    std::optional<std::string> Reason = WriteRefusal(Gate.ConfigPath.value_or(Gate.ConfigFile));
+    std::optional<std::string> Reason =
+        ForeseeWrite(Gate.ConfigPath.value_or(Gate.ConfigFile)).Refusal;
     if (!Reason)
         Reason = E.GetReason().empty() ? "the write failed" : ReasonShown(E.GetReason());
     return WriteFailureText(E.GetMessage(), Gate, *Reason);

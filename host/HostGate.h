@@ -54,15 +54,23 @@ THostGate PassHostGate();
 // ConfigUnreadable as an error instead.)
 std::string GateBoxText(THostFault Fault);
 
-// The system's reason ("Permission denied", "Read-only file system") why the
-// file at Path (its Linux path; on Windows its Windows path) could not be
-// replaced, found by the checks the write makes, short of writing. On Linux
-// a file that exists must be a regular file with a write permission bit,
-// writable by the effective user; one that is absent needs a folder the
+// What a change of the file at Path (its Linux path; on Windows its Windows
+// path) would meet, found by the checks the write makes, short of writing.
+// On Linux a file that exists must be a regular file with a write permission
+// bit, writable by the effective user; one that is absent needs a folder the
 // effective user may create a file in. On Windows the file must open for
-// writing and deleting, as the replacement opens it. Nothing when the write
-// would be let through.
-std::optional<std::string> WriteRefusal(const std::string& Path);
+// writing and deleting, as the replacement opens it.
+struct TWriteForecast {
+    // The system's reason ("Permission denied", "Read-only file system") why
+    // the write would be refused (UTF-8); nothing when it would be let
+    // through.
+    std::optional<std::string> Refusal;
+    // Why a write let through would be made in place, not as a whole-file
+    // replacement (UTF-8, a fragment such as "its folder refuses new files");
+    // nothing for a replacement, and always nothing beside a Refusal.
+    std::optional<std::string> InPlace;
+};
+TWriteForecast ForeseeWrite(const std::string& Path);
 
 // The sentence that reports a refused change of the host's file that Gate
 // passed (UTF-8, names quoted for a terminal): Message, the
@@ -75,6 +83,6 @@ std::optional<std::string> WriteRefusal(const std::string& Path);
 //   Files is changed by administrators only.
 std::string WriteFailureText(const std::string& Message, const THostGate& Gate,
                              const std::string& Reason);
-// The same for E, with the reason that WriteRefusal finds, else the one E
-// carries.
+// The same for E, with the refusal that ForeseeWrite finds, else the reason
+// E carries.
 std::string WriteFailureText(const EIniFileException& E, const THostGate& Gate);

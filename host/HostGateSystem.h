@@ -52,5 +52,6 @@ std::string ReasonShown(const std::string& Reason);
 // saying to run the program elevated; empty otherwise, and on Linux.
 std::string RefusalAdvice(const std::string& Windows);
 
-// WriteRefusal's checks, as this platform's replacement makes them.
-std::optional<std::string> FileWriteRefusal(const std::string& Path);
+// ForeseeWrite's checks, as this platform's write makes them: the refusal,
+// and where there is none, why the write would go in place.
+TWriteForecast FileWriteForecast(const std::string& Path);

@@ -113,14 +113,17 @@ std::string RefusalAdvice(const std::string&) {
     return {};
 }
 
-std::optional<std::string> FileWriteRefusal(const std::string& LinuxPath) {
+TWriteForecast FileWriteForecast(const std::string& LinuxPath) {
     // The replacement's own checks, so that the foresight and the write agree.
     TReplacePlan Plan = PlanReplace(LinuxPath);
+    TWriteForecast Forecast;
     if (Plan.Error == EFBIG)
-        return "it is rewritten in place, since " + Plan.Why + ", and it is larger than the " +
-               std::to_string(InPlaceBound >> 20) +
-               " MiB that such a rewrite keeps to put back should it fail";
-    if (Plan.Error != 0)
-        return std::string(std::strerror(Plan.Error));
-    return std::nullopt;
+        Forecast.Refusal = "it is rewritten in place, since " + Plan.Why +
+                           ", and it is larger than the " + std::to_string(InPlaceBound >> 20) +
+                           " MiB that such a rewrite keeps to put back should it fail";
+    else if (Plan.Error != 0)
+        Forecast.Refusal = std::string(std::strerror(Plan.Error));
+    else if (Plan.InPlace)
+        Forecast.InPlace = Plan.Why;
+    return Forecast;
 }

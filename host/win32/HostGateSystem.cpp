@@ -142,10 +142,13 @@ std::string RefusalAdvice(const std::string& Windows) {
     return {};
 }
 
-std::optional<std::string> FileWriteRefusal(const std::string& Path) {
+TWriteForecast FileWriteForecast(const std::string& Path) {
     // The write's own checks, so that the foresight and the write agree.
-    std::optional<std::string> Refusal = FindWritePath(Path).Refusal;
-    if (Refusal)
-        return AnsiToUtf8(*Refusal);
-    return std::nullopt;
+    TWritePath Found = FindWritePath(Path);
+    TWriteForecast Forecast;
+    if (Found.Refusal)
+        Forecast.Refusal = AnsiToUtf8(*Found.Refusal);
+    else if (Found.InPlace)
+        Forecast.InPlace = "its folder refuses new files";
+    return Forecast;
 }

@@ -12,12 +12,14 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <pwd.h>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -597,6 +599,102 @@ TEST_F(CommandLine, CheckForeseesTheInPlaceBound) {
         EXPECT_TRUE(Result.Err.ends_with(Why)) << Result.Err;
     }
     EXPECT_TRUE(Ini(Prefix) == Big);
+}
+
+// Makes Folder refuse new entries for every user, root too, for the object's
+// life: immutable where the test runs as root, who passes every permission
+// check, else without write permission.
+class TFolderRefusingFiles {
+public:
+    explicit TFolderRefusingFiles(const std::string& AFolder) : Folder(AFolder) {
+        Made = geteuid() == 0 ? SetImmutable(true) : chmod(Folder.c_str(), 0555) == 0;
+    }
+    ~TFolderRefusingFiles() {
+        if (Made && (geteuid() == 0 ? !SetImmutable(false) : chmod(Folder.c_str(), 0755) != 0))
+            ADD_FAILURE() << Folder << " still refuses new files";
+    }
+    TFolderRefusingFiles(const TFolderRefusingFiles&) = delete;
+    TFolderRefusingFiles& operator=(const TFolderRefusingFiles&) = delete;
+    bool IsMade() const { return Made; }
+
+private:
+    bool SetImmutable(bool On) const {
+        int Fd = open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (Fd < 0)
+            return false;
+        int Flags = 0;
+        bool Done = ioctl(Fd, FS_IOC_GETFLAGS, &Flags) == 0;
+        Flags = On ? Flags | FS_IMMUTABLE_FL : Flags & ~FS_IMMUTABLE_FL;
+        Done = Done && ioctl(Fd, FS_IOC_SETFLAGS, &Flags) == 0;
+        close(Fd);
+        return Done;
+    }
+    std::string Folder;
+    bool Made = false;
+};
+
+// Where the change cannot replace the file whole and is made in place,
+// --check says so and why, in its text and in "in_place"; a replacement, and
+// a run that would change nothing, keep today's text and give null. The write
+// then goes as foreseen, and plain --set's line stays as scripts read it.
+TEST_F(CommandLine, CheckSaysWhenTheChangeGoesInPlace) {
+    const std::string Section = "[System]\r\nCD_Version=5\r\n[Freshlane]\r\n";
+    enum TBreak { Nothing, HardLink, LockedFolder };
+    struct TCase {
+        std::string Name;
+        TBreak Break;
+        std::string File;  // the host's file before the run
+        std::string Check; // --check's line
+        std::string Set;   // --set's line
+        TJson InPlace;     // --check --json's "in_place"
+    };
+    const std::string Linked = " (in place, since it has 2 hard links)";
+    const std::string Locked = " (in place, since its folder refuses new files)";
+    for (const TCase& Case : std::vector<TCase>{
+             {"a plain file", Nothing, Version5, "would change: ftp -> http\n",
+              "changed: ftp -> http\n", nullptr},
+             {"a hard-linked file", HardLink, Version5, "would change: ftp -> http" + Linked + "\n",
+              "changed: ftp -> http\n", "it has 2 hard links"},
+             {"a hard-linked file whose protocol stays", HardLink, Section + "Protocol=http\r\n",
+              "would change: http (InitDir added)" + Linked + "\n",
+              "changed: http (InitDir added)\n", "it has 2 hard links"},
+             {"a hard-linked file that would not change", HardLink, WithHttp, "unchanged: http\n",
+              "unchanged: http\n", nullptr},
+             {"a folder that refuses new files", LockedFolder, Version5,
+              "would change: ftp -> http" + Locked + "\n", "changed: ftp -> http\n",
+              "its folder refuses new files"},
+         }) {
+        std::filesystem::remove_all(Home.File("p"));
+        std::filesystem::remove(Home.File("other-name"));
+        std::string Prefix = MakeHost("p", Case.File);
+        const std::string Host = Prefix + "/drive_c/Host";
+        if (Case.Break == HardLink) {
+            ASSERT_EQ(link((Host + "/Parmolet.ini").c_str(), Home.File("other-name").c_str()), 0);
+        }
+        std::optional<TFolderRefusingFiles> Refusing;
+        if (Case.Break == LockedFolder && !Refusing.emplace(Host).IsMade())
+            SKIP_OUTSIDE_CI("no folder can be made to refuse root's new files here (chattr +i)");
+        TRun Check = RunUtility({"--set=http", "--check"}, WithPrefix(Prefix));
+        EXPECT_EQ(Check.Code, 0) << Case.Name << ": " << Check.Err;
+        EXPECT_EQ(Check.Out, Case.Check) << Case.Name;
+        TRun Json = RunUtility({"--set=http", "--check", "--json"}, WithPrefix(Prefix));
+        TJson Object = Parsed(Json.Out);
+        ASSERT_TRUE(Object.is_object()) << Case.Name << ": " << Json.Out;
+        EXPECT_EQ(Object["check"], true) << Case.Name;
+        EXPECT_TRUE(Object.contains("in_place")) << Case.Name;
+        EXPECT_EQ(Object["in_place"], Case.InPlace) << Case.Name;
+        EXPECT_EQ(Ini(Prefix), Case.File) << Case.Name << ": --check wrote";
+        TRun Set = RunUtility({"--set=http"}, WithPrefix(Prefix));
+        EXPECT_EQ(Set.Code, 0) << Case.Name << ": " << Set.Err;
+        EXPECT_EQ(Set.Out, Case.Set) << Case.Name;
+        EXPECT_EQ(Ini(Prefix), WithHttp) << Case.Name;
+        // In place means the very file: its other name sees the change.
+        if (Case.Break == HardLink) {
+            EXPECT_EQ(ReadBytes(Home.File("other-name")), WithHttp) << Case.Name;
+        }
+        TRun Plain = RunUtility({"--set=http", "--json"}, WithPrefix(Prefix));
+        EXPECT_FALSE(Parsed(Plain.Out).contains("in_place")) << Case.Name << ": " << Plain.Out;
+    }
 }
 
 // A line that must be held whole and is longer than any line of an

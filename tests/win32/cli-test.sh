@@ -49,16 +49,18 @@ cli --status
 check "--status after the switch" 0 http
 cli --status --json
 Http='{"Protocol":"http","InitDir":"korvane/oBRX"}'
+Ftp='{"Protocol":null,"InitDir":null}'
 check "--status --json" 0 '{"config":{"windows":"C:\\Halvora\\Parmolet.ini"},"version":"5","before":"http","after":"http","stored_before":'"$Http"',"stored_after":'"$Http"',"stored":'"$Http"',"changed":false}'
 cli --set=ftp --check
 check "--set=ftp --check" 0 "would change: http -> ftp"
+cli --set=ftp --check --json
+check "--set=ftp --check --json, a whole-file replacement" 0 '{"config":{"windows":"C:\\Halvora\\Parmolet.ini"},"version":"5","before":"http","after":"ftp","stored_before":'"$Http"',"stored_after":'"$Ftp"',"stored":'"$Http"',"changed":true,"check":true,"in_place":null}'
 cli --status
 check "--check wrote nothing" 0 http
 cli --set=ftp --quiet
 check "--set=ftp --quiet" 0 ""
 same "the file after --set=ftp" "$File" "$Start"
 cli --set=ftp --json
-Ftp='{"Protocol":null,"InitDir":null}'
 check "--set=ftp --json" 0 '{"config":{"windows":"C:\\Halvora\\Parmolet.ini"},"version":"5","before":"ftp","after":"ftp","stored_before":'"$Ftp"',"stored_after":'"$Ftp"',"stored":'"$Ftp"',"changed":false}'
 
 # Another program that saves the file as editors do, a new file renamed over
@@ -121,10 +123,12 @@ wine attrib -r 'C:\Halvora\Parmolet.ini' >/dev/null
 same "the read-only file as it was" "$File" "$Start"
 
 # A folder that refuses new files, the file itself writable: the change is
-# made in place, and --check says it would be made.
+# made in place, and --check says it would be made so, and why.
 if chattr +i "$Host" 2>/dev/null; then
     cli --set=http --check
-    check "--check where the folder refuses new files" 0 "would change: ftp -> http"
+    check "--check where the folder refuses new files" 0 "would change: ftp -> http (in place, since its folder refuses new files)"
+    cli --set=http --check --json
+    check "--check --json where the folder refuses new files" 0 '{"config":{"windows":"C:\\Halvora\\Parmolet.ini"},"version":"5","before":"ftp","after":"http","stored_before":'"$Ftp"',"stored_after":'"$Http"',"stored":'"$Ftp"',"changed":true,"check":true,"in_place":"its folder refuses new files"}'
     cli --set=http
     check "--set where the folder refuses new files" 0 "changed: ftp -> http"
     chattr -i "$Host"
