@@ -159,6 +159,18 @@ host_key "C:\\$Long"
 cli --status
 check "a host's file whose path is too long for Windows" 7 ""
 has "the long path's message" "cannot be read: longer than a Windows path may be (259 characters)."
+# A folder whose name the ANSI code page cannot hold (no page has a Tibetan
+# letter), imported as the registry holds it: never read as the folder its
+# '?' would name.
+python3 -c 'import sys; sys.stdout.buffer.write(("\ufeffWindows Registry Editor Version 5.00\r\n\r\n"
+    "[HKEY_LOCAL_MACHINE\\Software\\Korvane\\OBRX4]\r\n\"ServerPath\"=\"C:\\\\\u0f00\"\r\n").encode("utf-16-le"))' \
+    >"$WINEPREFIX/drive_c/unheld.reg"
+wine reg import 'C:\unheld.reg' /reg:32 >/dev/null 2>&1
+cli --status
+check "a host folder that the ANSI code page cannot hold" 7 ""
+has "the code page's message" $'flprotocol-cli: The host\'s configuration file C:\\\xE0\xBC\x80\\Parmolet.ini cannot be read: its name has characters that the ANSI code page '
+has "what it would be read as" "cannot hold (this program would read it as C:\\?\\Parmolet.ini). Set the system locale"
+rm "$WINEPREFIX/drive_c/unheld.reg"
 host_key 'C:\Halvora'
 printf '%s' "$Start" >"$File"
 host_key -
