@@ -43,9 +43,9 @@ struct THostGate {
 // found readable is the file whose version decides. A file that is missing
 // stops the gate as NoConfigFile; one that is there but cannot be opened or
 // read (on Windows also a path of MAX_PATH characters or more, which the
-// profile functions cannot take, and a name with characters that the ANSI
-// code page cannot hold) as ConfigUnreadable, never as a host too old;
-// a version that does not pass, or none, as TooOld. Raises what HostInstalled
+// profile functions cannot take), and a host folder whose name has
+// characters that the ANSI code page cannot hold, as ConfigUnreadable, never
+// as a host too old; a version that does not pass, or none, as TooOld. Raises what HostInstalled
 // raises, and EInOutError for a fault of the device or the system.
 THostGate PassHostGate();
 

@@ -17,7 +17,8 @@ bool FindHost(THostGate& Gate);
 // Stops Gate as ConfigUnreadable when the host's folder that HostInstalled
 // found has characters that the ANSI code page cannot hold, so that the
 // program would name another file, or none: false then, the gate's path
-// Registry, where the name was read (empty where there is no file to name).
+// Registry, the file the name was read from (empty on Windows, whose
+// registry is no file of its own).
 // Each FindHost calls it once the host is found, before the file is named
 // (HostGate.cpp).
 bool ServerPathHeld(THostGate& Gate, const std::string& Registry);
