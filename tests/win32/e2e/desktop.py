@@ -85,6 +85,23 @@ class Desktop:
         return subprocess.Popen([self.Wine, Program, *Arguments],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
+    def StartShowing(self, Program, Caption, Class=None, Process=None):
+        """Starts a Windows program and waits for its window with Caption:
+        the program running, and the window (None when it does not come). A
+        start whose window has not come within the bound is ended and made
+        once more, as Run does: under qemu-user a Wine process has been seen
+        to hang before its first window now and then, the next start none the
+        worse. A program that fails to show it fails twice."""
+        for Attempt in (1, 2):
+            Running = self.Start(Program)
+            Window = self.Wait(Caption, Class=Class, Process=Process)
+            if Window is not None or Attempt == 2:
+                return Running, Window
+            Running.kill()
+            Running.wait()
+            print(f"note: {Caption!r} did not come within {Bound} s; the program is started "
+                  "once more")
+
     def Ended(self, Running):
         """The exit code of a started program once it has ended, or None
         (the program ended by force) when it does not end in time."""

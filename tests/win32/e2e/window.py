@@ -102,8 +102,7 @@ def Dismiss(Box, Key="Return"):
 
 def OpenWindow():
     """Starts the program and waits for its window."""
-    Running = Screen.Start(Program)
-    Window = Screen.Wait(Caption, Process=Process)
+    Running, Window = Screen.StartShowing(Program, Caption, Process=Process)
     Screen.Check(Window is not None, "the window is shown")
     return Running, Window
 
@@ -149,8 +148,7 @@ def Shows(Window):
 
 def StartupBox(Dpi, Name, Message):
     """A start-up box: no window, the box, exit code 0."""
-    Running = Screen.Start(Program)
-    Box = WaitBox(Title)
+    Running, Box = Screen.StartShowing(Program, Title, Class="#32770", Process=Process)
     if CheckBox(Box, Title, Message, ["OK"], False):
         Screen.Screenshot(f"{Name}-{Dpi}")
         Screen.Check(not [W for W in Screen.Windows(Process) if W["caption"] == Caption],
@@ -315,8 +313,8 @@ def Run(Dpi):
 
     Screen.Begin(f"a ServerPath of the wrong type, {Dpi} dpi")
     HostKey("5", "REG_DWORD")
-    Running = Screen.Start(Program)
-    Box = Screen.Wait("Application Error", Class="#32770", Process=Process)
+    Running, Box = Screen.StartShowing(Program, "Application Error", Class="#32770",
+                                       Process=Process)
     if Screen.Check(Box is not None, "the Application Error box"):
         Message = Text(Box) or ""
         Screen.Check("ERegistryException" in Message, f"it names the class: {Message!r}")
@@ -334,8 +332,8 @@ def Run(Dpi):
     with open(os.path.join(Prefix, "drive_c", Long, "Parmolet.ini"), "wb") as Out:
         Out.write(Start.encode("cp1252"))
     HostKey("C:\\" + Long)
-    Running = Screen.Start(Program)
-    Box = Screen.Wait("Application Error", Class="#32770", Process=Process)
+    Running, Box = Screen.StartShowing(Program, "Application Error", Class="#32770",
+                                       Process=Process)
     if Screen.Check(Box is not None, "the Application Error box"):
         Message = Text(Box) or ""
         Screen.Check("EInOutError" in Message, f"it names the class: {Message!r}")
