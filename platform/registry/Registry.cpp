@@ -50,10 +50,13 @@ bool TRegistry::OpenKey(const std::string& Key, bool) {
     return true;
 }
 
-DWORD TRegistry::StringSize(const std::string& Name) {
+DWORD TRegistry::StringSize(const std::string& Name, const std::u16string* WideName) {
     DWORD Type = REG_NONE;
     DWORD Size = 0;
-    LONG Result = RegQueryValueExA(CurrentKey, Name.c_str(), nullptr, &Type, nullptr, &Size);
+    LONG Result = WideName
+                      ? RegQueryValueExW(CurrentKey, reinterpret_cast<LPCWSTR>(WideName->c_str()),
+                                         nullptr, &Type, nullptr, &Size)
+                      : RegQueryValueExA(CurrentKey, Name.c_str(), nullptr, &Type, nullptr, &Size);
     if (Result == ERROR_FILE_NOT_FOUND)
         return 0;
     if (Result == ERROR_SUCCESS || Result == ERROR_INVALID_DATA)
@@ -78,19 +81,14 @@ std::string TRegistry::ReadString(const std::string& Name) {
 }
 
 std::string TRegistry::ReadStringAsHeld(const std::string& Name) {
-    if (StringSize(Name) == 0)
+    const std::u16string WideName = AnsiToUtf16(Name);
+    DWORD Size = StringSize(Name, &WideName);
+    if (Size == 0)
         return std::string();
-    std::u16string WideName = AnsiToUtf16(Name);
-    DWORD Type = REG_NONE;
-    DWORD Size = 0;
-    auto Query = [&](LPBYTE Data) {
-        return RegQueryValueExW(CurrentKey, reinterpret_cast<LPCWSTR>(WideName.c_str()), nullptr,
-                                &Type, Data, &Size);
-    };
-    if (Query(nullptr) != ERROR_SUCCESS)
-        throw ERegistryException("Failed to get data for '" + Name + "'", Name);
     std::string Bytes(Size, '\0');
-    if (Query(reinterpret_cast<LPBYTE>(Bytes.data())) != ERROR_SUCCESS)
+    DWORD Type = REG_NONE;
+    if (RegQueryValueExW(CurrentKey, reinterpret_cast<LPCWSTR>(WideName.c_str()), nullptr, &Type,
+                         reinterpret_cast<LPBYTE>(Bytes.data()), &Size) != ERROR_SUCCESS)
         throw ERegistryException("Failed to get data for '" + Name + "'", Name);
     std::u16string Text = Utf16FromBytes(std::string_view(Bytes).substr(0, Size));
     Text.resize(std::u16string_view(Text.c_str()).size());

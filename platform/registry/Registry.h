@@ -61,8 +61,9 @@ public:
 
 private:
     // Checks that Name is a string value with readable data; its size in
-    // bytes (0 for a missing value). Raises as ReadString.
-    DWORD StringSize(const std::string& Name);
+    // bytes (0 for a missing value), as the ANSI query gives it, or the wide
+    // one for WideName (Name in UTF-16). Raises as ReadString.
+    DWORD StringSize(const std::string& Name, const std::u16string* WideName = nullptr);
 
     REGSAM Access;
     HKEY RootKey;

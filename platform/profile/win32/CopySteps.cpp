@@ -8,27 +8,25 @@ namespace {
 
 constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-using TIdentity = TFileIdentity;
-
-std::optional<TIdentity> IdentityOf(HANDLE File) {
+std::optional<TFileIdentity> IdentityOf(HANDLE File) {
     BY_HANDLE_FILE_INFORMATION Info;
     if (!GetFileInformationByHandle(File, &Info))
         return std::nullopt;
-    return TIdentity{Info.dwVolumeSerialNumber, Info.nFileIndexHigh, Info.nFileIndexLow,
-                     Info.nFileSizeHigh,        Info.nFileSizeLow,   Info.ftLastWriteTime};
+    return TFileIdentity{Info.dwVolumeSerialNumber, Info.nFileIndexHigh, Info.nFileIndexLow,
+                         Info.nFileSizeHigh,        Info.nFileSizeLow,   Info.ftLastWriteTime};
 }
 
-std::optional<TIdentity> IdentityAt(const std::string& Path) {
+std::optional<TFileIdentity> IdentityAt(const std::string& Path) {
     HANDLE File = CreateFileA(Path.c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (File == INVALID_HANDLE_VALUE)
         return std::nullopt;
-    std::optional<TIdentity> Found = IdentityOf(File);
+    std::optional<TFileIdentity> Found = IdentityOf(File);
     CloseHandle(File);
     return Found;
 }
 
-bool SameFile(const TIdentity& A, const TIdentity& B) {
+bool SameFile(const TFileIdentity& A, const TFileIdentity& B) {
     return A.Volume == B.Volume && A.IndexHigh == B.IndexHigh && A.IndexLow == B.IndexLow;
 }
 
@@ -146,10 +144,14 @@ TEditStep TCopySteps::Refuse(DWORD AError) {
 TEditStep TCopySteps::Read() {
     Absent = false;
     CopyName = CopyNameOf(FileName, ++Attempt);
-    TWritePath Path = FindWritePath(FileName);
-    if (Path.Refusal)
-        return Refuse(Path.Error);
-    if (Path.InPlace)
+    // The write path's checks, a copy made and removed among them, are made
+    // once: a later attempt that they would refuse fails at its own copy or
+    // rename all the same.
+    if (!Path)
+        Path = FindWritePath(FileName);
+    if (Path->Refusal)
+        return Refuse(Path->Error);
+    if (Path->InPlace)
         return EditInPlace();
     HANDLE File = CreateFileA(FileName.c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -161,7 +163,7 @@ TEditStep TCopySteps::Read() {
         return TEditStep::Go;
     }
     // The handle is not kept: the system renames over no file that is open.
-    std::optional<TIdentity> Found = IdentityOf(File);
+    std::optional<TFileIdentity> Found = IdentityOf(File);
     std::optional<std::string> Read = BytesOf(File);
     DWORD Failure = GetLastError();
     CloseHandle(File);
@@ -224,7 +226,7 @@ TEditStep TCopySteps::Swap() {
         return Failure == ERROR_ALREADY_EXISTS || Failure == ERROR_FILE_EXISTS ? TEditStep::Changed
                                                                                : Refuse(Failure);
     }
-    std::optional<TIdentity> Copy = IdentityAt(CopyName);
+    std::optional<TFileIdentity> Copy = IdentityAt(CopyName);
     // The file is checked right before the rename, through a handle closed
     // again at once: the system renames over no file that is open.
     HANDLE Now = CreateFileA(FileName.c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
@@ -233,7 +235,7 @@ TEditStep TCopySteps::Swap() {
         DWORD Failure = GetLastError();
         return Failure == ERROR_FILE_NOT_FOUND ? TEditStep::Changed : Refuse(Failure);
     }
-    std::optional<TIdentity> There = IdentityOf(Now);
+    std::optional<TFileIdentity> There = IdentityOf(Now);
     bool Current = There && *There == Version && BytesOf(Now) == Bytes;
     CloseHandle(Now);
     if (!Current)
@@ -252,7 +254,7 @@ TEditStep TCopySteps::Swap() {
     CopyMade = false;
     // Another program's file renamed over this one after the rename stands:
     // the edit is made again on it.
-    std::optional<TIdentity> Placed = IdentityAt(FileName);
+    std::optional<TFileIdentity> Placed = IdentityAt(FileName);
     if (!Placed || (Copy && !SameFile(*Placed, *Copy)))
         return TEditStep::Changed;
     return TEditStep::Done;
