@@ -144,14 +144,10 @@ TEditStep TCopySteps::Refuse(DWORD AError) {
 TEditStep TCopySteps::Read() {
     Absent = false;
     CopyName = CopyNameOf(FileName, ++Attempt);
-    // The write path's checks, a copy made and removed among them, are made
-    // once: a later attempt that they would refuse fails at its own copy or
-    // rename all the same.
-    if (!Path)
-        Path = FindWritePath(FileName);
-    if (Path->Refusal)
-        return Refuse(Path->Error);
-    if (Path->InPlace)
+    TWritePath Path = FindWritePath(FileName);
+    if (Path.Refusal)
+        return Refuse(Path.Error);
+    if (Path.InPlace)
         return EditInPlace();
     HANDLE File = CreateFileA(FileName.c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -35,10 +35,8 @@ public:
     TCopySteps& operator=(const TCopySteps&) = delete;
 
     // Reads the file's bytes and identity (volume, file index, size, time of
-    // the last write) through one handle. Refused when the write path's checks
-    // (FindWritePath, made at the first attempt) find the path too long, the
-    // file read-only or refused for writing; where they find that the folder
-    // refuses new files, makes the changes on the file itself: Done.
+    // the last write) through one handle. Refused
+    // when the path is too long, the file read-only or refused for writing.
     TEditStep Read() override;
     // Copies the file beside it (CopyFileA keeps its attributes and streams),
     // checks that the copy holds the bytes read, gives it the file's security
@@ -70,5 +68,4 @@ private:
     bool CopyMade = false;
     std::string Bytes;
     DWORD Error = 0;
-    std::optional<TWritePath> Path; // the write path's checks, once made
 };
